@@ -1,0 +1,71 @@
+#include "midi/files.hpp"
+
+#include <cerrno>
+#include <fstream>
+
+namespace midi {
+
+FileError fileError(std::string_view path, std::error_code code) {
+    return FileError{std::string(path), code.message()};
+}
+
+std::filesystem::path pathFromText(std::string_view text) {
+#ifdef _WIN32
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+#else
+    return std::filesystem::path(std::string(text));
+#endif
+}
+
+std::string textFromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+#else
+    return path.native();
+#endif
+}
+
+namespace {
+
+std::error_code lastErrorOr(std::errc fallback) {
+    const int error = errno;
+    return error != 0 ? std::error_code(error, std::generic_category())
+                      : std::make_error_code(fallback);
+}
+
+} // namespace
+
+std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
+    const std::filesystem::path file = pathFromText(path);
+    std::error_code code;
+    const auto status = std::filesystem::status(file, code);
+    if (code) {
+        return fileError(path, code);
+    }
+    // An ifstream opens a directory on POSIX and only fails on the read; say what it is.
+    if (std::filesystem::is_directory(status)) {
+        return fileError(path, std::make_error_code(std::errc::is_a_directory));
+    }
+    errno = 0;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        return fileError(path, lastErrorOr(std::errc::io_error));
+    }
+    FileBytes bytes;
+    const auto size = std::filesystem::file_size(file, code);
+    if (!code) {
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
+    char buffer[64 * 1024];
+    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + stream.gcount());
+    }
+    if (stream.bad() || !stream.eof()) {
+        return fileError(path, lastErrorOr(std::errc::io_error));
+    }
+    return bytes;
+}
+
+} // namespace midi

@@ -1,0 +1,167 @@
+#include "midi/reader.hpp"
+
+#include "midi/names.hpp"
+
+#include <array>
+#include <charconv>
+#include <ostream>
+
+namespace midi {
+namespace {
+
+// Builds one title in a fixed buffer; the longest title is well under its size.
+class TitleText {
+public:
+    TitleText& operator<<(std::string_view text) {
+        text.copy(end_, text.size());
+        end_ += text.size();
+        return *this;
+    }
+    TitleText& operator<<(int number) {
+        end_ = std::to_chars(end_, buffer_.data() + buffer_.size(), number).ptr;
+        return *this;
+    }
+    TitleText& note(int number) {
+        const int n = number - first_c;
+        int octave = n / 12;
+        if (n % 12 < 0) {
+            --octave;
+        }
+        const auto slot = static_cast<std::size_t>(n - 12 * octave);
+        *end_++ = note_names[slot * 2];
+        if (note_names[slot * 2 + 1] != ' ') {
+            *end_++ = note_names[slot * 2 + 1];
+        }
+        return *this << octave;
+    }
+    std::string_view view() const {
+        return {buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())};
+    }
+
+private:
+    std::array<char, 128> buffer_{};
+    char* end_ = buffer_.data();
+};
+
+std::optional<Marker> realTimeMarker(std::uint8_t byte) {
+    switch (byte) {
+    case 248:
+        return Marker::Clock;
+    case 250:
+        return Marker::Start;
+    case 251:
+        return Marker::Continue;
+    case 252:
+        return Marker::Stop;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+CommandRow parseMidiMessage(std::span<const std::uint8_t> msg, TitleWriter& titles) {
+    const int status = msg[0];
+    const int channel = status & 0x0F;
+    const int cmd = status & 0xF0;
+    const int data1 = msg.size() > 1 ? msg[1] : 0;
+    const int data2 =
+        cmd == PROGRAM_CHANGE || cmd == CHANNEL_PRESSURE || msg.size() < 3 ? 0 : msg[2];
+
+    TitleText title;
+    switch (cmd) {
+    case NOTE_ON:
+        title << "NoteOn:" << data1 << " ";
+        title.note(data1) << " " << data2;
+        break;
+    case NOTE_OFF:
+        title << "NoteOff:" << data1 << " ";
+        title.note(data1) << " " << data2;
+        break;
+    case POLY_AFTERTOUCH:
+        title << "Poly Aftertouch:" << data1 << " ";
+        title.note(data1) << " " << data2;
+        break;
+    case CONTROL_CHANGE:
+        title << "CC" << data1 << ": " << CC_names[static_cast<std::size_t>(data1 & 0x7F)] << ": "
+              << data2;
+        break;
+    case PROGRAM_CHANGE:
+        title << "ProgramChange:" << data1;
+        break;
+    case CHANNEL_PRESSURE:
+        title << "Channel Pressure:" << data1;
+        break;
+    default: // PITCH_BEND
+        title << "Pitchbend:" << data2 * 128 + data1;
+        break;
+    }
+    title << " CH:" << channel;
+    return CommandRow{titles.make(title.view()), static_cast<std::uint8_t>(cmd),
+                      static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2),
+                      static_cast<std::uint8_t>(channel)};
+}
+
+CommandRow parseMidiMessage(std::span<const std::uint8_t> msg) {
+    TitleWriter titles;
+    return parseMidiMessage(msg, titles);
+}
+
+RowList parseMidiData(std::span<const std::uint8_t> data) {
+    RowList commands;
+    // Most messages take two or three bytes; untouched capacity costs no resident memory.
+    commands.reserve(data.size() / 2);
+    TitleWriter titles;
+
+    bool ignore_data = true;
+    int cmd = 0;
+    int channel = 0;
+    std::size_t num_data_bytes = 0;
+    std::size_t data_byte_counter = 0;
+    std::array<std::uint8_t, 3> msg{};
+
+    for (const std::uint8_t byte : data) {
+        if (byte >= 248) {
+            // Real-time bytes may stand anywhere, even inside a message, and change no state.
+            if (const auto marker = realTimeMarker(byte)) {
+                commands.emplace_back(MarkerRow{*marker});
+            }
+        } else if (byte == 242) {
+            // Song position pointer: its two data bytes are skipped, not kept.
+            commands.emplace_back(MarkerRow{Marker::SPP});
+            ignore_data = true;
+        } else if (byte >= 240) {
+            // System exclusive, its end and system common bytes end running status.
+            ignore_data = true;
+        } else if (byte >= 128) {
+            ignore_data = false;
+            cmd = byte & 0xF0;
+            channel = byte & 0x0F;
+            num_data_bytes = static_cast<std::size_t>(dataByteCount(cmd));
+            data_byte_counter = 0;
+            msg = {byte, 0, 0};
+        } else if (!ignore_data) {
+            ++data_byte_counter;
+            msg[data_byte_counter] = byte;
+            if (data_byte_counter == num_data_bytes) {
+                commands.emplace_back(parseMidiMessage({msg.data(), num_data_bytes + 1}, titles));
+                // Running status: the next data bytes form another message with this status.
+                msg = {static_cast<std::uint8_t>(cmd + channel), 0, 0};
+                data_byte_counter = 0;
+            }
+        }
+    }
+    return commands;
+}
+
+ReadResult parseMidiFile(const std::string& path, std::ostream& console) {
+    auto content = readWholeFile(path);
+    if (auto* error = std::get_if<FileError>(&content)) {
+        return ReadResult{{}, std::move(*error)};
+    }
+    ReadResult result{parseMidiData(std::get<FileBytes>(content)), std::nullopt};
+    console << "MIDI commands read: " << result.rows.size() << '\n';
+    return result;
+}
+
+} // namespace midi
