@@ -1,0 +1,35 @@
+#include "app/list_loading.hpp"
+
+#include "midi/reader.hpp"
+#include "tree/tree_event.hpp"
+
+namespace app {
+
+void loadListForSelection(Context& context) {
+    auto& state = context.state;
+    if (!isFileSelected(state)) {
+        return;
+    }
+    std::optional<midi::FileError> error;
+    if (isMidiFileSelected(state)) {
+        auto result = midi::parseMidiFile(state.selected_path, context.console);
+        // An unreadable file leaves no rows, so a later Save File cannot write the previous
+        // file's rows into this one.
+        state.listbox_data = std::move(result.rows);
+        error = std::move(result.error);
+    } else {
+        context.console << "Cannot edit SYX files\n";
+        state.listbox_data.clear();
+    }
+    context.views.refreshList();
+    if (error) {
+        context.popups.message(error->text());
+    }
+}
+
+void onTreeEvent(Context& context, const Event& event) {
+    tree::updateSelection(context.state, event.tree_selection);
+    loadListForSelection(context);
+}
+
+} // namespace app

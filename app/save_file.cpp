@@ -1,0 +1,134 @@
+#include "app/save_file.hpp"
+
+#include "midi/writer.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code lastError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// Creates a file that must not exist yet ("x": fails rather than open someone else's file).
+std::FILE* createNewFile(const fs::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+bool flushToDevice(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+// Makes a rename inside the folder durable; file systems that cannot do this are no error.
+void flushFolder(const fs::path& folder) {
+#ifndef _WIN32
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+#else
+    (void)folder;
+#endif
+}
+
+fs::path temporaryPathBeside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    fs::path name = target.filename();
+    name += ".saving-" + std::to_string(stamp) + "-" + std::to_string(counter++);
+    return target.parent_path() / fs::path("." + name.string());
+}
+
+std::error_code writeAll(const fs::path& temporary, std::span<const std::uint8_t> bytes) {
+    errno = 0;
+    std::FILE* file = createNewFile(temporary);
+    if (file == nullptr) {
+        return lastError();
+    }
+    std::error_code code;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        code = lastError();
+    }
+    if (!code && std::fflush(file) != 0) {
+        code = lastError();
+    }
+    if (!code && !flushToDevice(file)) {
+        code = lastError();
+    }
+    if (std::fclose(file) != 0 && !code) {
+        code = lastError();
+    }
+    return code;
+}
+
+} // namespace
+
+std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
+                                                   std::span<const std::uint8_t> bytes) {
+    const fs::path target = midi::pathFromText(path);
+    std::error_code code;
+    const auto status = fs::status(target, code);
+    if (fs::is_directory(status)) {
+        return midi::fileError(path, std::make_error_code(std::errc::is_a_directory));
+    }
+    const fs::path temporary = temporaryPathBeside(target);
+    code = writeAll(temporary, bytes);
+    if (!code && fs::exists(status)) {
+        // Keep the file's permission bits; FAT and exFAT have none to keep, which is no error.
+        std::error_code ignored;
+        fs::permissions(temporary, status.permissions(), ignored);
+    }
+    if (!code) {
+        fs::rename(temporary, target, code);
+    }
+    if (code) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return midi::fileError(path, code);
+    }
+    flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    return std::nullopt;
+}
+
+void saveFile(Context& context, const Event& /*event*/) {
+    auto& state = context.state;
+    if (!isMidiFileSelected(state)) {
+        context.popups.message("You must first select a .srq file to save.");
+        return;
+    }
+    if (state.listbox_data.empty()) {
+        context.popups.message("Nothing to save.");
+        return;
+    }
+    context.console << "Number of commands: " << state.listbox_data.size() << '\n';
+    if (const auto error =
+            saveBytesAtomically(state.selected_path, midi::encodeRows(state.listbox_data))) {
+        context.popups.message(error->text());
+    }
+}
+
+} // namespace app

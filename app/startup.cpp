@@ -1,0 +1,47 @@
+#include "app/startup.hpp"
+
+#include "midi/files.hpp"
+
+#include <filesystem>
+
+namespace app {
+
+bool pathExists(const std::string& path) {
+    std::error_code code;
+    return !path.empty() && std::filesystem::exists(midi::pathFromText(path), code);
+}
+
+std::optional<std::string> find_syx_folder(ui::Popups& popups, const ExistsTest& exists) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string candidate = std::string(1, letter) + ":/syx";
+        if (exists(candidate)) {
+            return candidate;
+        }
+    }
+    return popups.chooseFolder("/syx folder not found. Choose a folder to display", "",
+                               ui::PopupLook::Startup);
+}
+
+std::optional<std::string> chooseRootFolder(ui::Popups& popups, const ExistsTest& exists) {
+    const auto root = find_syx_folder(popups, exists);
+    std::error_code code;
+    // A file standing where the folder should be passes the existence test but cannot be shown.
+    if (!root || !exists(*root) ||
+        !std::filesystem::is_directory(midi::pathFromText(*root), code)) {
+        popups.message("Can't find folder with MIDI data", ui::PopupLook::Startup);
+        return std::nullopt;
+    }
+    return root;
+}
+
+void initialiseState(EditorState& state, const std::string& root) {
+    state.STARTING_PATH = root;
+    state.treedata = tree::TreeData();
+    state.listbox_data.clear();
+    state.selected_type = {std::string(tree::DIR)};
+    state.selected_path = root;
+    // Folders that cannot be listed at start-up are shown empty.
+    tree::addFilesInFolder(state.treedata, std::string(), root);
+}
+
+} // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/state.hpp"
+#include "ui/popups.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace app {
+
+using ExistsTest = std::function<bool(const std::string& path)>;
+
+// Any entry of that name counts, folder or not.
+bool pathExists(const std::string& path);
+
+// "A:/syx" to "Z:/syx" in letter order, the first that exists; else the user's choice.
+std::optional<std::string> find_syx_folder(ui::Popups& popups,
+                                           const ExistsTest& exists = pathExists);
+
+// The root folder for the run, or nothing after the error popup when there is none.
+std::optional<std::string> chooseRootFolder(ui::Popups& popups,
+                                            const ExistsTest& exists = pathExists);
+
+// The state's initial values and the first fill of the tree from the root folder.
+void initialiseState(EditorState& state, const std::string& root);
+
+} // namespace app

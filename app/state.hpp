@@ -1,0 +1,44 @@
+#pragma once
+
+#include "midi/rows.hpp"
+#include "tree/tree_data.hpp"
+#include "ui/popups.hpp"
+#include "ui/views.hpp"
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Everything a run keeps between events. One instance, owned by start-up.
+struct EditorState {
+    std::string STARTING_PATH;
+    tree::TreeData treedata;
+    midi::RowList listbox_data;
+    std::vector<std::string> selected_type{std::string(tree::DIR)};
+    std::string selected_path;
+};
+
+// One event of the main window: the key of the widget that raised it (or a button's caption)
+// and the values of the window's inputs at that moment.
+struct Event {
+    std::string key;
+    std::vector<std::string> tree_selection; // keys of the selected tree nodes
+    std::vector<std::size_t> list_selection; // positions of the selected rows
+};
+
+// What a handler works with.
+struct Context {
+    EditorState& state;
+    ui::Popups& popups;
+    ui::Views& views;
+    std::ostream& console;
+};
+
+bool isDirSelected(const EditorState& state);
+bool isFileSelected(const EditorState& state);
+bool isMidiFileSelected(const EditorState& state);
+
+} // namespace app

@@ -1,0 +1,340 @@
+#include "app/dispatch.hpp"
+#include "app/list_loading.hpp"
+#include "app/save_file.hpp"
+#include "app/startup.hpp"
+#include "midi_test_support.hpp"
+#include "scripted_popups.hpp"
+#include "temp_card.hpp"
+#include "tree/tree_event.hpp"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using app::Event;
+
+struct SelectionCase {
+    std::string name;
+    std::vector<std::string> type;
+    std::string path;
+    bool dir;
+    bool file;
+    bool midi_file;
+};
+
+const SelectionCase SELECTION_CASES[] = {
+    {"folder", {"dir"}, "A:/syx/Songs", true, false, false},
+    {"command_file", {"file"}, "A:/syx/a.srq", false, true, true},
+    {"capital_extension_is_no_command_file", {"file"}, "A:/syx/A.SRQ", false, true, false},
+    {"two_extensions_last_counts", {"file"}, "A:/syx/a.syx.srq", false, true, true},
+    {"extension_alone_is_none", {"file"}, "A:/syx/.srq", false, true, false},
+    {"folder_named_like_command_file", {"dir"}, "A:/syx/x.srq", true, false, false},
+    {"point_in_folder_not_in_name", {"file"}, "A:/syx/a.srq/readme", false, true, false},
+    {"two_types_is_neither", {"file", "file"}, "A:/syx/a.srq", false, false, false},
+    {"no_type_is_neither", {}, "A:/syx", false, false, false},
+};
+
+class SelectionTest : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionTest, PredicatesReadTypeAndExtension) {
+    app::EditorState state;
+    state.selected_type = GetParam().type;
+    state.selected_path = GetParam().path;
+    EXPECT_EQ(app::isDirSelected(state), GetParam().dir);
+    EXPECT_EQ(app::isFileSelected(state), GetParam().file);
+    EXPECT_EQ(app::isMidiFileSelected(state), GetParam().midi_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, SelectionTest, testing::ValuesIn(SELECTION_CASES),
+                         caseName<SelectionCase>);
+
+// ---- start-up
+
+TEST(StartupTest, EarliestDriveWinsWithoutAPopup) {
+    ScriptedPopups popups;
+    const std::set<std::string> existing{"F:/syx", "D:/syx"};
+    const auto exists = [&](const std::string& path) { return existing.contains(path); };
+    EXPECT_EQ(app::find_syx_folder(popups, exists), "D:/syx");
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST(StartupTest, ChosenFolderBecomesTheRootAsGiven) {
+    TempCard card;
+    ScriptedPopups popups;
+    popups.answers = {card.root() + "/"};
+    const auto root = app::chooseRootFolder(popups, [](const std::string& path) {
+        return !path.ends_with(":/syx") && app::pathExists(path);
+    });
+    EXPECT_EQ(root, card.root() + "/");
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{
+                  {"startup chooser", "/syx folder not found. Choose a folder to display"}}));
+    EXPECT_EQ(popups.chooser_starts, (std::vector<std::string>{""}));
+}
+
+struct NoRootCase {
+    std::string name;
+    std::optional<std::string> answer; // relative to the temporary card
+};
+
+const NoRootCase NO_ROOT_CASES[] = {
+    {"chooser_cancelled", std::nullopt},
+    {"empty_path", ""},
+    {"path_that_does_not_exist", "missing"},
+    {"file_instead_of_folder", "file.srq"},
+};
+
+class NoRootTest : public testing::TestWithParam<NoRootCase> {};
+
+TEST_P(NoRootTest, ErrorPopupAndNoRoot) {
+    TempCard card;
+    card.file("file.srq");
+    ScriptedPopups popups;
+    const auto& answer = GetParam().answer;
+    popups.answers = {answer && !answer->empty() ? std::optional(card.path(*answer)) : answer};
+    const auto no_drives = [](const std::string& path) {
+        return !path.ends_with(":/syx") && app::pathExists(path);
+    };
+    EXPECT_EQ(app::chooseRootFolder(popups, no_drives), std::nullopt);
+    ASSERT_EQ(popups.calls.size(), 2u);
+    EXPECT_EQ(popups.calls[1], (PopupCall{"startup message", "Can't find folder with MIDI data"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NoRootTest, testing::ValuesIn(NO_ROOT_CASES),
+                         caseName<NoRootCase>);
+
+// ---- handlers on a small card
+
+class EditorTest : public testing::Test {
+protected:
+    void start() { app::initialiseState(state, card.root()); }
+
+    // Selects a node the way the tree view reports it: by its key.
+    void select(const std::string& relative) {
+        const std::string key = relative.empty() ? std::string() : card.path(relative);
+        Event event{"_TREE_", {}, {}};
+        if (!key.empty()) {
+            event.tree_selection.push_back(key);
+        }
+        dispatch(event);
+    }
+    bool dispatch(const Event& event) { return app::dispatch(context, event); }
+    std::string rows() const {
+        std::string text;
+        for (const auto& row : state.listbox_data) {
+            text += describe(row) + "\n";
+        }
+        return text;
+    }
+
+    TempCard card;
+    app::EditorState state;
+    ScriptedPopups popups;
+    RecordingViews views;
+    std::ostringstream console;
+    app::Context context{state, popups, views, console};
+};
+
+TEST_F(EditorTest, StartsWithTheRootSelectedAsAFolderAndAnEmptyList) {
+    card.file("a.srq");
+    start();
+    EXPECT_EQ(state.selected_type, (std::vector<std::string>{"dir"}));
+    EXPECT_EQ(state.selected_path, card.root());
+    EXPECT_TRUE(state.listbox_data.empty());
+    EXPECT_EQ(state.treedata.size(), 2u);
+}
+
+TEST_F(EditorTest, SelectingACommandFileLoadsItsRows) {
+    card.file("Songs/a.srq", {144, 60, 100, 62, 90});
+    start();
+    select("Songs/a.srq");
+    EXPECT_EQ(state.selected_type, (std::vector<std::string>{"file"}));
+    EXPECT_EQ(state.selected_path, card.path("Songs/a.srq"));
+    EXPECT_EQ(rows(), "NoteOn:60 C3 100 CH:0 [144 60 100 0]\nNoteOn:62 D3 90 CH:0 [144 62 90 0]\n");
+    EXPECT_EQ(console.str(), "MIDI commands read: 2\n");
+    EXPECT_EQ(views.list_refreshes, 1);
+}
+
+TEST_F(EditorTest, OtherFileEmptiesTheListAndAFolderKeepsIt) {
+    card.file("a.srq", {144, 60, 100});
+    card.file("b.SRQ", {144, 60, 100});
+    card.folder("Songs");
+    start();
+    select("a.srq");
+    select("Songs");
+    EXPECT_EQ(state.listbox_data.size(), 1u);
+    EXPECT_EQ(views.list_refreshes, 1);
+    select("b.SRQ");
+    EXPECT_TRUE(state.listbox_data.empty());
+    EXPECT_EQ(console.str(), "MIDI commands read: 1\nCannot edit SYX files\n");
+    select("");
+    EXPECT_EQ(state.selected_type, (std::vector<std::string>{"dir"}));
+    EXPECT_EQ(state.selected_path, card.root());
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST_F(EditorTest, UnreadableCommandFileEmptiesTheListWithAPopup) {
+    card.file("a.srq", {144, 60, 100});
+    card.file("gone.srq", {176, 7, 100});
+    start();
+    select("a.srq");
+    std::filesystem::remove(card.path("gone.srq"));
+    select("gone.srq");
+    EXPECT_TRUE(state.listbox_data.empty());
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", "No such file or directory: " +
+                                                                    card.path("gone.srq")}}));
+    // With no rows a later save cannot write a.srq's rows into it.
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Nothing to save."}));
+}
+
+TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
+    card.file("a.srq", {144, 60, 100});
+    start();
+    select("a.srq");
+    const auto before = console.str();
+    EXPECT_TRUE(dispatch({"_LIST_", {}, {0}}));
+    EXPECT_TRUE(dispatch({"_Nothing_", {}, {}}));
+    EXPECT_EQ(console.str(), before);
+    EXPECT_EQ(views.list_refreshes, 1);
+    EXPECT_FALSE(dispatch({"Quit", {}, {}}));
+    EXPECT_FALSE(dispatch({std::string(app::WINDOW_CLOSED), {}, {}}));
+    EXPECT_TRUE(popups.calls.empty());
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
+}
+
+TEST_F(EditorTest, EscapingExceptionBecomesAnErrorPopup) {
+    start();
+    const app::DispatchEntry table[] = {
+        {"_Boom_", [](app::Context&, const Event&) { throw std::runtime_error("boom"); }}};
+    EXPECT_TRUE(app::dispatch(context, {"_Boom_", {}, {}}, table));
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", "boom"}}));
+}
+
+TEST_F(EditorTest, GetFoldersWritesOneLinePerNode) {
+    card.file("Songs/a.srq");
+    start();
+    tree::getFolders(context);
+    EXPECT_EQ(console.str(), "dir\nfile\n");
+}
+
+TEST_F(EditorTest, ReloadKeepsSelectionAndRows) {
+    card.file("a.srq", {144, 60, 100});
+    start();
+    select("a.srq");
+    card.file("b.srq");
+    tree::reloadTree(context);
+    EXPECT_EQ(state.treedata.size(), 3u);
+    EXPECT_EQ(state.selected_path, card.path("a.srq"));
+    EXPECT_EQ(state.listbox_data.size(), 1u);
+    EXPECT_EQ(views.tree_refreshes, 1);
+}
+
+// ---- Save File
+
+TEST_F(EditorTest, SaveRefusesInOrder) {
+    card.file("a.srq", {144, 60, 100});
+    card.file("empty.srq");
+    start();
+    dispatch({"Save File", {}, {}});
+    select("a.srq");
+    select("");
+    dispatch({"Save File", {}, {}});
+    select("empty.srq");
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{{"message", "You must first select a .srq file to save."},
+                                      {"message", "You must first select a .srq file to save."},
+                                      {"message", "Nothing to save."}}));
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
+    EXPECT_EQ(console.str().find("Number of commands"), std::string::npos);
+}
+
+TEST_F(EditorTest, SaveWritesCompleteMessagesAndMarkers) {
+    const Bytes complete{144, 60, 100, 248, 176, 7, 90, 193, 3, 250, 224, 0, 64, 252};
+    card.file("a.srq", complete);
+    card.file("b.srq", {144, 60, 100, 62, 90, 240, 1, 247});
+    start();
+    select("a.srq");
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(card.bytes("a.srq"), complete);
+    select("b.srq");
+    dispatch({"Save File", {}, {}});
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(card.bytes("b.srq"), (Bytes{144, 60, 100, 144, 62, 90}));
+    EXPECT_TRUE(popups.calls.empty());
+    EXPECT_NE(console.str().find("Number of commands: 7\n"), std::string::npos);
+    EXPECT_NE(console.str().find("Number of commands: 2\n"), std::string::npos);
+    EXPECT_EQ(card.listing().size(), 2u); // no temporary file left
+}
+
+TEST_F(EditorTest, SaveKeepsPermissionBits) {
+    card.file("a.srq", {144, 60, 100});
+    namespace fs = std::filesystem;
+    fs::permissions(card.path("a.srq"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    start();
+    select("a.srq");
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(fs::status(card.path("a.srq")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(EditorTest, SaveFailuresKeepTheOldBytesAndLeaveNoTemporaryFile) {
+    card.file("Songs/a.srq", {144, 60, 100});
+    card.file("b.srq", {176, 7, 100});
+    start();
+
+    // The command file's folder removed after the file was loaded.
+    select("Songs/a.srq");
+    std::filesystem::remove_all(card.path("Songs"));
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(popups.calls.back(),
+              (PopupCall{"message", "No such file or directory: " + card.path("Songs/a.srq")}));
+
+    // A folder standing where the file was.
+    select("b.srq");
+    std::filesystem::remove(card.path("b.srq"));
+    card.folder("b.srq");
+    card.file("b.srq/inside", {1, 2, 3});
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Is a directory: " + card.path("b.srq")}));
+    EXPECT_EQ(card.bytes("b.srq/inside"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(card.listing(), (std::vector<std::string>{"b.srq"}));
+}
+
+TEST(SaveBytesAtomicallyTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile) {
+    TempCard card;
+    const std::string path = card.file("a.srq", {144, 60, 100});
+    const Bytes big(4096, 0x40);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root ignores permission bits, but not a file size limit. Without SIGXFSZ ignored,
+        // the write would kill the process instead of failing with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const auto error = app::saveBytesAtomically(path, big);
+        _exit(error && error->text() == "File too large: " + path ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
+    EXPECT_EQ(card.listing(), (std::vector<std::string>{"a.srq"}));
+}
+
+TEST(SaveBytesAtomicallyTest, CreatesAMissingFile) {
+    TempCard card;
+    EXPECT_EQ(app::saveBytesAtomically(card.path("new.srq"), Bytes{192, 5}), std::nullopt);
+    EXPECT_EQ(card.bytes("new.srq"), (Bytes{192, 5}));
+}
+
+} // namespace

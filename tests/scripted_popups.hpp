@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ui/popups.hpp"
+#include "ui/views.hpp"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One popup as the user saw it.
+struct PopupCall {
+    std::string kind; // "message", "startup message", "prompt", "chooser", "startup chooser",
+                      // "yes/no", "editor"
+    std::string text;
+    friend bool operator==(const PopupCall&, const PopupCall&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const PopupCall& call) {
+        return out << call.kind << ": " << call.text;
+    }
+};
+
+// Answers popups from queues and records every popup; a popup with no answer queued fails
+// the test.
+class ScriptedPopups : public ui::Popups {
+public:
+    std::deque<std::optional<std::string>> answers;     // prompts, choosers, yes/no
+    std::deque<std::optional<midi::CommandRow>> edited; // row editor results
+    std::vector<PopupCall> calls;
+    std::vector<std::string> chooser_starts;
+    std::vector<ui::RowEditorPrefill> prefills;
+
+    void message(std::string_view text, ui::PopupLook look) override {
+        calls.push_back(
+            {look == ui::PopupLook::Startup ? "startup message" : "message", std::string(text)});
+    }
+    std::optional<std::string> prompt(std::string_view text) override {
+        return answer("prompt", text);
+    }
+    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
+                                            ui::PopupLook look) override {
+        chooser_starts.emplace_back(start);
+        return answer(look == ui::PopupLook::Startup ? "startup chooser" : "chooser", text);
+    }
+    std::string yesNo(std::string_view text) override {
+        return answer("yes/no", text).value_or("");
+    }
+    std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
+                                            const ui::RowEditorPrefill& prefill) override {
+        calls.push_back({"editor", std::string(title) + " " + std::to_string(cmd)});
+        prefills.push_back(prefill);
+        if (edited.empty()) {
+            ADD_FAILURE() << "row editor opened without a scripted result: " << title;
+            return std::nullopt;
+        }
+        auto row = std::move(edited.front());
+        edited.pop_front();
+        return row;
+    }
+
+private:
+    std::optional<std::string> answer(const char* kind, std::string_view text) {
+        calls.push_back({kind, std::string(text)});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected " << kind << ": " << text;
+            return std::nullopt;
+        }
+        auto value = std::move(answers.front());
+        answers.pop_front();
+        return value;
+    }
+};
+
+// Counts what the handlers asked the widgets to show again.
+class RecordingViews : public ui::Views {
+public:
+    int list_refreshes = 0;
+    int tree_refreshes = 0;
+    std::optional<std::size_t> selected_row;
+
+    void refreshList(std::optional<std::size_t> row) override {
+        ++list_refreshes;
+        selected_row = row;
+    }
+    void refreshTree() override { ++tree_refreshes; }
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A small folder tree in a fresh temporary folder, removed again by the destructor.
+class TempCard {
+public:
+    TempCard() {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("card_") + test->test_suite_name() + "_" + test->name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        root_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    ~TempCard() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempCard(const TempCard&) = delete;
+    TempCard& operator=(const TempCard&) = delete;
+
+    std::string root() const { return root_.string(); }
+    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+
+    std::string folder(const std::string& relative) const {
+        std::filesystem::create_directories(root_ / relative);
+        return path(relative);
+    }
+    std::string file(const std::string& relative,
+                     const std::vector<std::uint8_t>& bytes = {}) const {
+        std::filesystem::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path(relative);
+    }
+    std::vector<std::uint8_t> bytes(const std::string& relative) const {
+        std::ifstream in(root_ / relative, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Names in one folder, in the order the file system lists them.
+    std::vector<std::string> listing(const std::string& relative = "") const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / relative)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private:
+    std::filesystem::path root_;
+};

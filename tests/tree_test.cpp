@@ -1,0 +1,146 @@
+#include "midi_test_support.hpp"
+#include "temp_card.hpp"
+#include "tree/paths.hpp"
+#include "tree/tree_data.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "key|parent key|text|type" per node in fill order, keys relative to the card's root.
+std::vector<std::string> describe(const tree::TreeData& data, const std::string& root) {
+    const auto relative = [&](const std::string& key) {
+        return key.starts_with(root) ? key.substr(root.size()) : key;
+    };
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i < data.size(); ++i) {
+        const auto& node = data.node(i);
+        lines.push_back(relative(node.key) + "|" + relative(node.parent_key) + "|" + node.text +
+                        "|" + node.type.front());
+    }
+    return lines;
+}
+
+TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
+    TempCard card;
+    card.file("b.srq");
+    card.file("Songs/Live/deep.srq");
+    card.file("Songs/a.syx");
+    card.file("z.txt");
+    tree::TreeData data;
+    EXPECT_TRUE(tree::addFilesInFolder(data, "", card.root()).empty());
+
+    std::vector<std::string> expected;
+    for (const auto& name : card.listing()) {
+        if (name == "Songs") {
+            expected.push_back("/Songs||Songs|dir");
+            for (const auto& inner : card.listing("Songs")) {
+                if (inner == "Live") {
+                    expected.push_back("/Songs/Live|/Songs|Live|dir");
+                    expected.push_back("/Songs/Live/deep.srq|/Songs/Live|deep.srq|file");
+                } else {
+                    expected.push_back("/Songs/" + inner + "|/Songs|" + inner + "|file");
+                }
+            }
+        } else {
+            expected.push_back("/" + name + "||" + name + "|file");
+        }
+    }
+    EXPECT_EQ(describe(data, card.root()), expected);
+}
+
+TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
+    TempCard card;
+    card.file(".hidden.srq");
+    card.file(".config/visible.srq");
+    card.file(".config/.secret");
+    tree::TreeData data;
+    tree::addFilesInFolder(data, "", card.root());
+    EXPECT_EQ(describe(data, card.root()),
+              (std::vector<std::string>{"/.config||.config|dir",
+                                        "/.config/visible.srq|/.config|visible.srq|file"}));
+    EXPECT_EQ(tree::folderLines(data), (std::vector<std::string_view>{"dir", "file"}));
+}
+
+TEST(FillTest, EmptyRootGivesNoNodesAndNoLines) {
+    TempCard card;
+    tree::TreeData data;
+    tree::addFilesInFolder(data, "", card.root());
+    EXPECT_EQ(data.size(), 1u);
+    EXPECT_TRUE(tree::folderLines(data).empty());
+}
+
+TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
+    TempCard card;
+    card.file("A/song.srq");
+    card.folder("B");
+    std::filesystem::create_directory_symlink(card.path("B"), card.path("A/to_b"));
+    std::filesystem::create_directory_symlink(card.path("A"), card.path("B/to_a"));
+    std::filesystem::create_directory_symlink(card.root(), card.path("A/to_root"));
+    tree::TreeData data;
+    tree::addFilesInFolder(data, "", card.root());
+    // Each link appears, and the walk ends: to_root and the way back to A are not entered.
+    const auto* to_root = data.find(tree::platformJoin(card.path("A"), "to_root"));
+    ASSERT_NE(to_root, nullptr);
+    EXPECT_TRUE(to_root->isDir());
+    EXPECT_TRUE(to_root->children.empty());
+    EXPECT_NE(data.find(card.path("A/to_b/to_a")), nullptr);
+    EXPECT_EQ(data.find(card.path("A/to_b/to_a/song.srq")), nullptr);
+    EXPECT_LT(data.size(), 20u);
+}
+
+TEST(FillTest, FolderThatCannotBeListedStaysEmptyWithItsError) {
+    TempCard card;
+    tree::TreeData data;
+    const auto errors = tree::addFilesInFolder(data, "", card.path("gone"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), "No such file or directory: " + card.path("gone"));
+    EXPECT_EQ(data.size(), 1u);
+}
+
+TEST(FillTest, NameThatIsNotUtf8KeepsItsBytes) {
+    TempCard card;
+    const std::string name = "bad\xff\xfe.srq";
+    card.file(name, {144, 60, 100});
+    tree::TreeData data;
+    tree::addFilesInFolder(data, "", card.root());
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data.node(1).text, name);
+    EXPECT_TRUE(std::filesystem::exists(data.node(1).key));
+}
+
+struct ExtensionCase {
+    std::string name;
+    std::string base;
+    std::string extension;
+};
+
+const ExtensionCase EXTENSION_CASES[] = {
+    {"plain", "song.srq", ".srq"},
+    {"no_point", "song", ""},
+    {"two_extensions", "song.syx.srq", ".srq"},
+    {"capitals_kept", "SONG.SRQ", ".SRQ"},
+    {"leading_point_alone", ".srq", ""},
+    {"leading_points_alone", "..srq", ""},
+    {"hidden_with_extension", ".hidden.srq", ".srq"},
+    {"trailing_point", "song.", "."},
+};
+
+class ExtensionTest : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionTest, FollowsTheLastPointRule) {
+    EXPECT_EQ(tree::extensionOf(GetParam().base), GetParam().extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest, testing::ValuesIn(EXTENSION_CASES),
+                         caseName<ExtensionCase>);
+
+TEST(PathsTest, BaseNameAndContainingFolder) {
+    EXPECT_EQ(tree::baseName("A:/syx/Songs/a.srq"), "a.srq");
+    EXPECT_EQ(tree::containingFolder("A:/syx/Songs/a.srq"), "A:/syx/Songs");
+    EXPECT_EQ(tree::joinPath("A:/syx", "new"), "A:/syx/new");
+    EXPECT_EQ(tree::platformJoin("A:/syx/", "new"), "A:/syx/new");
+}
+
+} // namespace

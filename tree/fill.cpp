@@ -1,0 +1,73 @@
+#include "tree/paths.hpp"
+#include "tree/tree_data.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tree {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fill {
+    TreeData& tree;
+    std::vector<midi::FileError> errors;
+    // The real folders on the path from the root down to the folder being listed: a folder
+    // link to any of them would lead the fill round in a circle.
+    std::vector<fs::path> real_path;
+
+    void folder(const std::string& parent, const std::string& dirname);
+    bool leadsBackIntoPath(const fs::path& link) const;
+};
+
+bool Fill::leadsBackIntoPath(const fs::path& link) const {
+    std::error_code code;
+    const fs::path target = fs::canonical(link, code);
+    return code || std::find(real_path.begin(), real_path.end(), target) != real_path.end();
+}
+
+void Fill::folder(const std::string& parent, const std::string& dirname) {
+    std::error_code code;
+    fs::directory_iterator entries(midi::pathFromText(dirname), code);
+    if (code) {
+        errors.push_back(midi::fileError(dirname, code));
+        return;
+    }
+    for (const fs::directory_iterator end; entries != end; entries.increment(code)) {
+        const fs::directory_entry& entry = *entries;
+        const std::string name = midi::textFromPath(entry.path().filename());
+        std::string key = platformJoin(dirname, name);
+        std::error_code type_error;
+        if (entry.is_directory(type_error)) {
+            tree.insert(parent, key, name, DIR);
+            const bool link = entry.is_symlink(type_error);
+            fs::path real = link ? fs::canonical(entry.path(), type_error)
+                                 : real_path.back() / entry.path().filename();
+            if (link && leadsBackIntoPath(entry.path())) {
+                continue;
+            }
+            real_path.push_back(std::move(real));
+            folder(key, key);
+            real_path.pop_back();
+        } else if (!name.starts_with('.')) {
+            tree.insert(parent, std::move(key), name, FILE);
+        }
+    }
+    if (code) {
+        errors.push_back(midi::fileError(dirname, code));
+    }
+}
+
+} // namespace
+
+std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
+                                              const std::string& dirname) {
+    Fill fill{tree, {}, {}};
+    std::error_code code;
+    fs::path real = fs::canonical(midi::pathFromText(dirname), code);
+    fill.real_path.push_back(code ? midi::pathFromText(dirname) : std::move(real));
+    fill.folder(parent, dirname);
+    return std::move(fill.errors);
+}
+
+} // namespace tree

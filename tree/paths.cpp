@@ -1,0 +1,48 @@
+#include "tree/paths.hpp"
+
+#include "midi/files.hpp"
+
+namespace tree {
+namespace {
+
+constexpr std::string_view SEPARATORS =
+#ifdef _WIN32
+    "/\\";
+#else
+    "/";
+#endif
+
+} // namespace
+
+std::string_view baseName(std::string_view path) {
+    const auto separator = path.find_last_of(SEPARATORS);
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::string_view containingFolder(std::string_view path) {
+    const auto separator = path.find_last_of(SEPARATORS);
+    return separator == std::string_view::npos ? std::string_view{} : path.substr(0, separator);
+}
+
+std::string_view extensionOf(std::string_view name) {
+    const auto first_other = name.find_first_not_of('.');
+    const auto point = name.rfind('.');
+    if (point == std::string_view::npos || first_other == std::string_view::npos ||
+        point < first_other) {
+        return {};
+    }
+    return name.substr(point);
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+}
+
+std::string platformJoin(std::string_view folder, std::string_view name) {
+    return midi::textFromPath(midi::pathFromText(folder) / midi::pathFromText(name));
+}
+
+} // namespace tree

@@ -1,0 +1,30 @@
+#include "tree/tree_event.hpp"
+
+namespace tree {
+
+std::vector<midi::FileError> reloadTree(app::Context& context) {
+    auto& state = context.state;
+    state.treedata = TreeData();
+    auto errors = addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
+    context.views.refreshTree();
+    return errors;
+}
+
+void getFolders(app::Context& context) {
+    for (const std::string_view line : folderLines(context.state.treedata)) {
+        context.console << line << '\n';
+    }
+}
+
+void updateSelection(app::EditorState& state, const std::vector<std::string>& selected_keys) {
+    const Node* node = selected_keys.empty() ? nullptr : state.treedata.find(selected_keys.front());
+    if (node == nullptr || node->type.empty()) {
+        state.selected_type = {std::string(DIR)};
+        state.selected_path = state.STARTING_PATH;
+        return;
+    }
+    state.selected_type = node->type;
+    state.selected_path = node->key;
+}
+
+} // namespace tree

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "midi/rows.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// Command handlers draw popups without a title bar on these backgrounds; the two start-up
+// popups keep the toolkit's own look.
+inline constexpr std::string_view POPUP_BACKGROUND = "#555570";
+inline constexpr std::string_view ERROR_POPUP_BACKGROUND = "#800000";
+
+enum class PopupLook { Handler, Startup };
+
+// What the row editor opens with; an absent value leaves its widget empty.
+struct RowEditorPrefill {
+    std::optional<int> data1;
+    std::optional<int> data2;
+    std::optional<int> channel; // 1..16, as the user counts channels
+};
+
+// Every popup a handler shows, and the row editor, go through this one interface, so that a
+// test can script the answers. Only the real implementation ever runs a dialog.
+class Popups {
+public:
+    virtual ~Popups() = default;
+
+    // A message with an OK button; errors from handlers, on ERROR_POPUP_BACKGROUND.
+    virtual void message(std::string_view text, PopupLook look = PopupLook::Handler) = 0;
+    // A text prompt: the entered text, or nothing when cancelled.
+    virtual std::optional<std::string> prompt(std::string_view text) = 0;
+    // A folder chooser: a path, or nothing when cancelled. An empty start means no initial folder.
+    virtual std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
+                                                    PopupLook look = PopupLook::Handler) = 0;
+    // A yes/no question: "Yes" for yes, anything else otherwise.
+    virtual std::string yesNo(std::string_view text) = 0;
+    // The modal row editor: the row the user saved, or nothing when closed.
+    virtual std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
+                                                    const RowEditorPrefill& prefill) = 0;
+};
+
+} // namespace ui

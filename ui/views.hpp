@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+namespace ui {
+
+// The two widgets that show the state; handlers tell them when to show it again.
+class Views {
+public:
+    virtual ~Views() = default;
+
+    // The row list changed: show it whole again, with this row selected and in view, if any.
+    virtual void refreshList(std::optional<std::size_t> selected_row = std::nullopt) = 0;
+    // The tree data was replaced: show it again, keeping open folders open and the selection.
+    virtual void refreshTree() = 0;
+};
+
+} // namespace ui
