@@ -1,12 +1,247 @@
 #include "tree/file_commands.hpp"
 
-namespace tree {
+#include "tree/file_ops.hpp"
+#include "tree/paths.hpp"
+#include "tree/tree_event.hpp"
 
-void newFolder(app::Context&, const app::Event&) {}
-void newFile(app::Context&, const app::Event&) {}
-void renameFile(app::Context&, const app::Event&) {}
-void moveFile(app::Context&, const app::Event&) {}
-void copyFile(app::Context&, const app::Event&) {}
-void deleteFile(app::Context&, const app::Event&) {}
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tree {
+namespace {
+
+constexpr std::string_view COMMAND_EXTENSION = ".srq";
+
+// A name the user types is one entry of one folder: with a separator in it, it could reach out
+// of the root folder. The null byte would cut the name short on its way to the system.
+bool isPlainName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The typed name, or nothing when the prompt was cancelled or the name refused.
+std::optional<std::string> askName(app::Context& context, const std::string& question) {
+    auto name = context.popups.prompt(question);
+    if (name && !isPlainName(*name)) {
+        context.popups.message("Not a valid name: " + *name);
+        return std::nullopt;
+    }
+    return name;
+}
+
+void writeErrors(std::ostream& console, const std::vector<midi::FileError>& errors) {
+    for (const auto& error : errors) {
+        console << error.text() << '\n';
+    }
+}
+
+// The root may be named by a relative path and still be the folder a node leads to.
+bool isRootSelected(const app::EditorState& state) {
+    return state.selected_path == state.STARTING_PATH ||
+           sameEntry(state.selected_path, state.STARTING_PATH);
+}
+
+bool refuseRoot(app::Context& context) {
+    if (!isRootSelected(context.state)) {
+        return false;
+    }
+    context.popups.message("The root folder cannot be renamed or deleted");
+    return true;
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// FAT and exFAT compare names without regard to case; ASCII letters are the ones that matter on
+// a card, and any other difference still ends in the "already exists" refusal.
+bool differsOnlyInCase(std::string_view first, std::string_view second) {
+    if (first == second || first.size() != second.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (lowerAscii(first[i]) != lowerAscii(second[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string nameOf(std::string_view path) {
+    return std::string(baseName(path));
+}
+
+} // namespace
+
+void newFolder(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    const std::string parent =
+        app::isDirSelected(state) ? state.selected_path : state.STARTING_PATH;
+    const auto name = askName(context, "Name for new folder in " + nameOf(parent));
+    if (!name) {
+        return;
+    }
+    const std::string new_path = joinPath(parent, *name);
+    if (isFolder(new_path)) {
+        context.popups.message(new_path + " already exists.");
+        return;
+    }
+    context.console << "Create Folder " << new_path << '\n';
+    if (const auto error = makeFolder(new_path)) {
+        context.console << error->text() << '\n';
+        return;
+    }
+    writeErrors(context.console, reloadTree(context));
+}
+
+void newFile(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    if (!app::isDirSelected(state)) {
+        context.popups.message("You must select a folder to contain the new file first");
+        return;
+    }
+    auto name = askName(context, "Name for new file in " + nameOf(state.selected_path));
+    if (!name) {
+        return;
+    }
+    if (extensionOf(*name) != COMMAND_EXTENSION) {
+        *name += COMMAND_EXTENSION;
+    }
+    const std::string new_path = joinPath(state.selected_path, *name);
+    context.console << "Create file " << new_path << '\n';
+    if (isFile(new_path)) {
+        return; // an existing file keeps its bytes
+    }
+    if (const auto error = createEmptyFile(new_path)) {
+        context.popups.message(error->text());
+        return;
+    }
+    reloadTree(context);
+}
+
+void renameFile(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    if (refuseRoot(context)) {
+        return;
+    }
+    const std::string& old_path = state.selected_path;
+    const std::string question = "New name for:" + old_path;
+    std::optional<std::string> name;
+    if (app::isFileSelected(state)) {
+        const std::string old_extension(extensionOf(baseName(old_path)));
+        name = askName(context, question);
+        if (!name) {
+            return;
+        }
+        const std::string extension(extensionOf(*name));
+        context.console << std::string_view(*name).substr(0, name->size() - extension.size())
+                        << " extension: " << extension << '\n';
+        if (extension.empty()) {
+            *name += old_extension;
+        }
+    } else if (app::isDirSelected(state)) {
+        name = askName(context, question);
+        if (!name) {
+            return;
+        }
+    } else {
+        return;
+    }
+    const std::string new_path = joinPath(containingFolder(old_path), *name);
+    // On a card "Song.srq" is found where "song.srq" stands: the same entry, not another one.
+    const bool case_only =
+        differsOnlyInCase(baseName(old_path), *name) && sameEntry(new_path, old_path);
+    if (nameTaken(new_path) && !case_only) {
+        context.popups.message(new_path + " already exists.");
+        return;
+    }
+    context.console << "Rename: " << old_path << ' ' << new_path << '\n';
+    const auto error =
+        case_only ? renameThroughTemporary(old_path, new_path) : renameEntry(old_path, new_path);
+    if (error) {
+        context.popups.message(error->text());
+        return;
+    }
+    reloadTree(context);
+}
+
+void moveFile(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    getFolders(context);
+    if (!app::isFileSelected(state)) {
+        context.popups.message("You must select a file to move first");
+        return;
+    }
+    const std::string name = nameOf(state.selected_path);
+    const auto folder =
+        context.popups.chooseFolder("Destination folder for :" + name, state.STARTING_PATH);
+    if (!folder || !isFolder(*folder)) {
+        context.popups.message("You must provide an existing destination folder");
+        return;
+    }
+    // Never overwrite; the file's own folder holds the file itself under that name.
+    const std::string destination = joinPath(*folder, name);
+    if (nameTaken(destination)) {
+        context.popups.message(destination + " already exists.");
+        return;
+    }
+    context.console << "Move file " << state.selected_path << ' ' << *folder << '\n';
+    if (const auto error = moveFileTo(state.selected_path, destination)) {
+        context.popups.message(error->text());
+        return;
+    }
+    reloadTree(context);
+}
+
+void copyFile(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    if (!app::isFileSelected(state)) {
+        context.popups.message("You must select a file to copy first");
+        return;
+    }
+    const std::string name = nameOf(state.selected_path);
+    const auto folder =
+        context.popups.chooseFolder("Destination folder for: " + name, state.STARTING_PATH);
+    if (!folder || !isFolder(*folder)) {
+        context.popups.message("You must select a destination for the copy");
+        return;
+    }
+    const std::string destination = joinPath(*folder, name);
+    if (sameEntry(destination, state.selected_path)) {
+        context.popups.message(destination + " already exists.");
+        return;
+    }
+    context.console << "Copy file " << state.selected_path << ' ' << destination << '\n';
+    if (const auto error = copyFileTo(state.selected_path, destination)) {
+        context.popups.message(error->text());
+        return;
+    }
+    reloadTree(context);
+}
+
+void deleteFile(app::Context& context, const app::Event& /*event*/) {
+    const auto& state = context.state;
+    if (refuseRoot(context)) {
+        return;
+    }
+    const std::string& path = state.selected_path;
+    const bool file = app::isFileSelected(state);
+    if (!file && !app::isDirSelected(state)) {
+        return;
+    }
+    if (context.popups.yesNo("Delete:" + nameOf(path)) != "Yes") {
+        return;
+    }
+    if (file ? !isFile(path) : !isFolder(path)) {
+        return; // gone since it was selected
+    }
+    context.console << (file ? "Delete file " : "Delete folder ") << path << '\n';
+    if (const auto error = file ? removeFile(path) : removeEmptyFolder(path)) {
+        context.console << error->text() << '\n';
+        return;
+    }
+    writeErrors(context.console, reloadTree(context));
+}
 
 } // namespace tree

@@ -1,0 +1,962 @@
+#include "app/dispatch.hpp"
+#include "app/startup.hpp"
+#include "midi_test_support.hpp"
+#include "scripted_popups.hpp"
+#include "temp_card.hpp"
+#include "tree/file_ops.hpp"
+#include "tree/paths.hpp"
+#include "tree/tree_data.hpp"
+#include "tree/tree_event.hpp"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Answers = std::vector<std::optional<std::string>>;
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class FileCommandsTest : public testing::Test {
+protected:
+    void start() { app::initialiseState(state, card.root()); }
+
+    // Builds the card: "Songs/" is a folder, any other entry a file that holds its own path.
+    void make(const std::vector<std::string>& entries) const {
+        for (const auto& entry : entries) {
+            if (entry.ends_with('/')) {
+                card.folder(entry);
+            } else {
+                card.file(entry, Bytes(entry.begin(), entry.end()));
+            }
+        }
+    }
+
+    // Every entry under the root, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
+    std::vector<std::string> snapshot() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::recursive_directory_iterator(card.root())) {
+            const std::string relative =
+                entry.path().lexically_relative(card.root()).generic_string();
+            if (entry.is_directory()) {
+                lines.push_back(relative + "/");
+            } else {
+                const Bytes bytes = card.bytes(relative);
+                lines.push_back(relative + "=" + std::string(bytes.begin(), bytes.end()));
+            }
+        }
+        return sorted(lines);
+    }
+
+    // Selects a node the way the tree view reports it, then forgets what loading it printed.
+    void select(const std::string& relative) {
+        app::Event event{"_TREE_", {}, {}};
+        if (!relative.empty()) {
+            event.tree_selection.push_back(card.path(relative));
+        }
+        app::dispatch(context, event);
+        console.str("");
+        popups.calls.clear();
+    }
+
+    void press(const std::string& key, const Answers& answers = {}) {
+        for (const auto& answer : answers) {
+            popups.answers.push_back(answer ? std::optional(expand(*answer)) : std::nullopt);
+        }
+        tree_lines.clear();
+        for (const auto line : tree::folderLines(state.treedata)) {
+            tree_lines += std::string(line) + "\n";
+        }
+        app::dispatch(context, {key, {}, {}});
+    }
+
+    // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
+    // tree as it stood when the button was pressed.
+    std::string expand(const std::string& text) const {
+        std::string result = replaceAll(text, "{root_name}", tree::baseName(card.root()));
+        result = replaceAll(result, "{root}", card.root());
+        return replaceAll(result, "{tree}", tree_lines);
+    }
+
+    std::vector<PopupCall> expand(const std::vector<PopupCall>& calls) const {
+        std::vector<PopupCall> result;
+        for (const auto& call : calls) {
+            result.push_back({call.kind, expand(call.text)});
+        }
+        return result;
+    }
+
+    // Presses the button in a child process that can open one descriptor more: the fill then
+    // lists the root but cannot open any folder in it. Returns the child's console.
+    std::string pressWithOneFreeDescriptor(const std::string& key, const Answers& answers) {
+        int channel[2];
+        if (::pipe(channel) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            const int lowest_free = ::open("/dev/null", O_RDONLY);
+            ::close(lowest_free);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+            press(key, answers);
+            const std::string text = console.str();
+            const bool written =
+                ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(channel[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return text;
+    }
+
+    TempCard card;
+    app::EditorState state;
+    ScriptedPopups popups;
+    RecordingViews views;
+    std::ostringstream console;
+    app::Context context{state, popups, views, console};
+    std::string tree_lines;
+};
+
+// ---- one table per command: main paths and refusals
+
+struct CommandCase {
+    std::string name;
+    std::string key;
+    std::vector<std::string> card; // see make()
+    std::string select;            // relative to the root; "" leaves the root selected
+    Answers answers;
+    std::vector<PopupCall> popups;
+    std::string console;
+    std::optional<std::vector<std::string>> after; // the card afterwards, see snapshot()
+    int rebuilds;
+};
+
+const std::optional<std::vector<std::string>> UNCHANGED;
+
+void PrintTo(const CommandCase& command, std::ostream* out) {
+    *out << command.name;
+}
+
+class CommandTest : public FileCommandsTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(CommandTest, PopupsConsoleAndCard) {
+    const CommandCase& command = GetParam();
+    make(command.card);
+    start();
+    select(command.select);
+    const auto before = snapshot();
+    const int rebuilds_before = views.tree_refreshes;
+
+    press(command.key, command.answers);
+
+    EXPECT_EQ(popups.calls, expand(command.popups));
+    EXPECT_EQ(console.str(), expand(command.console));
+    EXPECT_EQ(snapshot(), command.after ? sorted(*command.after) : before);
+    EXPECT_EQ(views.tree_refreshes - rebuilds_before, command.rebuilds);
+    EXPECT_TRUE(popups.answers.empty()) << "a scripted answer was never asked for";
+    for (const auto& start_folder : popups.chooser_starts) {
+        EXPECT_EQ(start_folder, card.root());
+    }
+}
+
+const CommandCase NEW_FOLDER_CASES[] = {
+    {"in_the_selected_folder",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {"Live"},
+     {{"prompt", "Name for new folder in Songs"}},
+     "Create Folder {root}/Songs/Live\n",
+     std::vector<std::string>{"Songs/", "Songs/Live/"},
+     1},
+    {"in_the_root_when_a_file_is_selected",
+     "_NewFolder_",
+     {"Songs/a.srq"},
+     "Songs/a.srq",
+     {"Live"},
+     {{"prompt", "Name for new folder in {root_name}"}},
+     "Create Folder {root}/Live\n",
+     std::vector<std::string>{"Live/", "Songs/", "Songs/a.srq=Songs/a.srq"},
+     1},
+    {"existing_folder",
+     "_NewFolder_",
+     {"Songs/"},
+     "",
+     {"Songs"},
+     {{"prompt", "Name for new folder in {root_name}"},
+      {"message", "{root}/Songs already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"empty_name_is_the_parent_itself",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {""},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "{root}/Songs/ already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"dot_dot_is_the_folder_above",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {".."},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "{root}/Songs/.. already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"file_in_the_way_goes_to_the_console",
+     "_NewFolder_",
+     {"a.srq"},
+     "",
+     {"a.srq"},
+     {{"prompt", "Name for new folder in {root_name}"}},
+     "Create Folder {root}/a.srq\nFile exists: {root}/a.srq\n",
+     UNCHANGED,
+     0},
+    {"separator_refused",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {"../Out"},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "Not a valid name: ../Out"}},
+     "",
+     UNCHANGED,
+     0},
+    {"backslash_refused",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {"a\\b"},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "Not a valid name: a\\b"}},
+     "",
+     UNCHANGED,
+     0},
+    {"cancelled",
+     "_NewFolder_",
+     {"Songs/"},
+     "Songs",
+     {std::nullopt},
+     {{"prompt", "Name for new folder in Songs"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+const CommandCase NEW_FILE_CASES[] = {
+    {"folder_needed",
+     "_NewFile_",
+     {"a.srq"},
+     "a.srq",
+     {},
+     {{"message", "You must select a folder to contain the new file first"}},
+     "",
+     UNCHANGED,
+     0},
+    {"empty_file_in_the_selected_folder",
+     "_NewFile_",
+     {"Songs/"},
+     "Songs",
+     {"new"},
+     {{"prompt", "Name for new file in Songs"}},
+     "Create file {root}/Songs/new.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/new.srq="},
+     1},
+    {"in_the_root_at_start",
+     "_NewFile_",
+     {},
+     "",
+     {"new.srq"},
+     {{"prompt", "Name for new file in {root_name}"}},
+     "Create file {root}/new.srq\n",
+     std::vector<std::string>{"new.srq="},
+     1},
+    {"existing_file_keeps_its_bytes",
+     "_NewFile_",
+     {"a.srq"},
+     "",
+     {"a"},
+     {{"prompt", "Name for new file in {root_name}"}},
+     "Create file {root}/a.srq\n",
+     UNCHANGED,
+     0},
+    {"folder_in_the_way",
+     "_NewFile_",
+     {"x.srq/"},
+     "",
+     {"x"},
+     {{"prompt", "Name for new file in {root_name}"}, {"message", "File exists: {root}/x.srq"}},
+     "Create file {root}/x.srq\n",
+     UNCHANGED,
+     0},
+    {"separator_refused",
+     "_NewFile_",
+     {"Songs/"},
+     "Songs",
+     {"../out"},
+     {{"prompt", "Name for new file in Songs"}, {"message", "Not a valid name: ../out"}},
+     "",
+     UNCHANGED,
+     0},
+    {"cancelled",
+     "_NewFile_",
+     {"Songs/"},
+     "Songs",
+     {std::nullopt},
+     {{"prompt", "Name for new file in Songs"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+const CommandCase RENAME_CASES[] = {
+    {"file_keeps_its_extension",
+     "_RenameFile_",
+     {"Songs/a.srq"},
+     "Songs/a.srq",
+     {"b"},
+     {{"prompt", "New name for:{root}/Songs/a.srq"}},
+     "b extension: \nRename: {root}/Songs/a.srq {root}/Songs/b.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/b.srq=Songs/a.srq"},
+     1},
+    {"folder_takes_its_contents",
+     "_RenameFile_",
+     {"Songs/a.srq"},
+     "Songs",
+     {"Live.v2"},
+     {{"prompt", "New name for:{root}/Songs"}},
+     "Rename: {root}/Songs {root}/Live.v2\n",
+     std::vector<std::string>{"Live.v2/", "Live.v2/a.srq=Songs/a.srq"},
+     1},
+    {"case_only_change",
+     "_RenameFile_",
+     {"song.srq"},
+     "song.srq",
+     {"Song"},
+     {{"prompt", "New name for:{root}/song.srq"}},
+     "Song extension: \nRename: {root}/song.srq {root}/Song.srq\n",
+     std::vector<std::string>{"Song.srq=song.srq"},
+     1},
+    {"existing_file",
+     "_RenameFile_",
+     {"a.srq", "b.srq"},
+     "a.srq",
+     {"b"},
+     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/b.srq already exists."}},
+     "b extension: \n",
+     UNCHANGED,
+     0},
+    {"existing_folder",
+     "_RenameFile_",
+     {"a.srq", "b.srq/"},
+     "a.srq",
+     {"b.srq"},
+     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/b.srq already exists."}},
+     "b extension: .srq\n",
+     UNCHANGED,
+     0},
+    {"folder_onto_a_file",
+     "_RenameFile_",
+     {"Songs/", "a.srq"},
+     "Songs",
+     {"a.srq"},
+     {{"prompt", "New name for:{root}/Songs"}, {"message", "{root}/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"same_name",
+     "_RenameFile_",
+     {"a.srq"},
+     "a.srq",
+     {"a"},
+     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/a.srq already exists."}},
+     "a extension: \n",
+     UNCHANGED,
+     0},
+    {"folder_to_dot_dot",
+     "_RenameFile_",
+     {"Songs/"},
+     "Songs",
+     {".."},
+     {{"prompt", "New name for:{root}/Songs"}, {"message", "{root}/.. already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"root_refused",
+     "_RenameFile_",
+     {"a.srq"},
+     "",
+     {},
+     {{"message", "The root folder cannot be renamed or deleted"}},
+     "",
+     UNCHANGED,
+     0},
+    {"separator_refused",
+     "_RenameFile_",
+     {"Songs/a.srq"},
+     "Songs/a.srq",
+     {"../a"},
+     {{"prompt", "New name for:{root}/Songs/a.srq"}, {"message", "Not a valid name: ../a"}},
+     "",
+     UNCHANGED,
+     0},
+    {"cancelled",
+     "_RenameFile_",
+     {"Songs/a.srq"},
+     "Songs/a.srq",
+     {std::nullopt},
+     {{"prompt", "New name for:{root}/Songs/a.srq"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+const CommandCase MOVE_CASES[] = {
+    {"into_a_folder",
+     "_MoveFile_",
+     {"a.srq", "Songs/"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for :a.srq"}},
+     "{tree}Move file {root}/a.srq {root}/Songs\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq"},
+     1},
+    {"folder_selected_lists_the_tree_first",
+     "_MoveFile_",
+     {"A/B/x.srq"},
+     "A",
+     {},
+     {{"message", "You must select a file to move first"}},
+     "dir\ndir\nfile\n",
+     UNCHANGED,
+     0},
+    {"chooser_cancelled",
+     "_MoveFile_",
+     {"a.srq"},
+     "a.srq",
+     {std::nullopt},
+     {{"chooser", "Destination folder for :a.srq"},
+      {"message", "You must provide an existing destination folder"}},
+     "{tree}",
+     UNCHANGED,
+     0},
+    {"chosen_path_is_a_file",
+     "_MoveFile_",
+     {"a.srq", "b.srq"},
+     "a.srq",
+     {"{root}/b.srq"},
+     {{"chooser", "Destination folder for :a.srq"},
+      {"message", "You must provide an existing destination folder"}},
+     "{tree}",
+     UNCHANGED,
+     0},
+    {"chosen_path_missing",
+     "_MoveFile_",
+     {"a.srq"},
+     "a.srq",
+     {"{root}/missing"},
+     {{"chooser", "Destination folder for :a.srq"},
+      {"message", "You must provide an existing destination folder"}},
+     "{tree}",
+     UNCHANGED,
+     0},
+    {"own_folder",
+     "_MoveFile_",
+     {"a.srq"},
+     "a.srq",
+     {"{root}"},
+     {{"chooser", "Destination folder for :a.srq"}, {"message", "{root}/a.srq already exists."}},
+     "{tree}",
+     UNCHANGED,
+     0},
+    {"file_of_that_name_there",
+     "_MoveFile_",
+     {"a.srq", "Songs/a.srq"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for :a.srq"},
+      {"message", "{root}/Songs/a.srq already exists."}},
+     "{tree}",
+     UNCHANGED,
+     0},
+    {"folder_of_that_name_there",
+     "_MoveFile_",
+     {"a.srq", "Songs/a.srq/"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for :a.srq"},
+      {"message", "{root}/Songs/a.srq already exists."}},
+     "{tree}",
+     UNCHANGED,
+     0},
+};
+
+const CommandCase COPY_CASES[] = {
+    {"into_a_folder",
+     "_CopyFile_",
+     {"a.srq", "Songs/"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for: a.srq"}},
+     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"},
+     1},
+    {"replaces_a_file_in_another_folder",
+     "_CopyFile_",
+     {"a.srq", "Songs/a.srq"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for: a.srq"}},
+     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"},
+     1},
+    {"folder_selected",
+     "_CopyFile_",
+     {"Songs/"},
+     "Songs",
+     {},
+     {{"message", "You must select a file to copy first"}},
+     "",
+     UNCHANGED,
+     0},
+    {"chooser_cancelled",
+     "_CopyFile_",
+     {"a.srq"},
+     "a.srq",
+     {std::nullopt},
+     {{"chooser", "Destination folder for: a.srq"},
+      {"message", "You must select a destination for the copy"}},
+     "",
+     UNCHANGED,
+     0},
+    {"chosen_path_is_a_file",
+     "_CopyFile_",
+     {"a.srq", "b.srq"},
+     "a.srq",
+     {"{root}/b.srq"},
+     {{"chooser", "Destination folder for: a.srq"},
+      {"message", "You must select a destination for the copy"}},
+     "",
+     UNCHANGED,
+     0},
+    {"onto_itself",
+     "_CopyFile_",
+     {"a.srq"},
+     "a.srq",
+     {"{root}"},
+     {{"chooser", "Destination folder for: a.srq"}, {"message", "{root}/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_in_the_way",
+     "_CopyFile_",
+     {"a.srq", "Songs/a.srq/"},
+     "a.srq",
+     {"{root}/Songs"},
+     {{"chooser", "Destination folder for: a.srq"},
+      {"message", "Is a directory: {root}/Songs/a.srq"}},
+     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     UNCHANGED,
+     0},
+};
+
+const CommandCase DELETE_CASES[] = {
+    {"file",
+     "_DeleteFile_",
+     {"a.srq", "b.srq"},
+     "a.srq",
+     {"Yes"},
+     {{"yes/no", "Delete:a.srq"}},
+     "Delete file {root}/a.srq\n",
+     std::vector<std::string>{"b.srq=b.srq"},
+     1},
+    {"file_answered_no",
+     "_DeleteFile_",
+     {"a.srq"},
+     "a.srq",
+     {"No"},
+     {{"yes/no", "Delete:a.srq"}},
+     "",
+     UNCHANGED,
+     0},
+    {"file_question_closed",
+     "_DeleteFile_",
+     {"a.srq"},
+     "a.srq",
+     {std::nullopt},
+     {{"yes/no", "Delete:a.srq"}},
+     "",
+     UNCHANGED,
+     0},
+    {"empty_folder",
+     "_DeleteFile_",
+     {"Songs/"},
+     "Songs",
+     {"Yes"},
+     {{"yes/no", "Delete:Songs"}},
+     "Delete folder {root}/Songs\n",
+     std::vector<std::string>{},
+     1},
+    {"folder_with_contents_stays",
+     "_DeleteFile_",
+     {"Songs/a.srq"},
+     "Songs",
+     {"Yes"},
+     {{"yes/no", "Delete:Songs"}},
+     "Delete folder {root}/Songs\nDirectory not empty: {root}/Songs\n",
+     UNCHANGED,
+     0},
+    {"folder_answered_no",
+     "_DeleteFile_",
+     {"Songs/"},
+     "Songs",
+     {"No"},
+     {{"yes/no", "Delete:Songs"}},
+     "",
+     UNCHANGED,
+     0},
+    {"root_refused",
+     "_DeleteFile_",
+     {},
+     "",
+     {},
+     {{"message", "The root folder cannot be renamed or deleted"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(NewFolder, CommandTest, testing::ValuesIn(NEW_FOLDER_CASES),
+                         caseName<CommandCase>);
+INSTANTIATE_TEST_SUITE_P(NewFile, CommandTest, testing::ValuesIn(NEW_FILE_CASES),
+                         caseName<CommandCase>);
+INSTANTIATE_TEST_SUITE_P(Rename, CommandTest, testing::ValuesIn(RENAME_CASES),
+                         caseName<CommandCase>);
+INSTANTIATE_TEST_SUITE_P(Move, CommandTest, testing::ValuesIn(MOVE_CASES), caseName<CommandCase>);
+INSTANTIATE_TEST_SUITE_P(Copy, CommandTest, testing::ValuesIn(COPY_CASES), caseName<CommandCase>);
+INSTANTIATE_TEST_SUITE_P(Delete, CommandTest, testing::ValuesIn(DELETE_CASES),
+                         caseName<CommandCase>);
+
+// ---- the extension rules of New File and Rename
+
+struct ExtensionRuleCase {
+    std::string name;
+    std::string typed;
+    std::string new_file;    // New File in an empty folder
+    std::string rename_line; // Rename of "old.syx": the line before "Rename:"
+    std::string renamed;
+};
+
+const ExtensionRuleCase EXTENSION_RULE_CASES[] = {
+    {"no_point", "song", "song.srq", "song extension: ", "song.syx"},
+    {"command_extension", "song.srq", "song.srq", "song extension: .srq", "song.srq"},
+    {"other_extension", "song.mid", "song.mid.srq", "song extension: .mid", "song.mid"},
+    {"capital_extension", "song.SRQ", "song.SRQ.srq", "song extension: .SRQ", "song.SRQ"},
+    {"two_extensions", "a.b.srq", "a.b.srq", "a.b extension: .srq", "a.b.srq"},
+    {"extension_alone", ".srq", ".srq.srq", ".srq extension: ", ".srq.syx"},
+    {"trailing_point", "song.", "song..srq", "song extension: .", "song."},
+    {"empty", "", ".srq", " extension: ", ".syx"},
+};
+
+void PrintTo(const ExtensionRuleCase& rule, std::ostream* out) {
+    *out << rule.name;
+}
+
+class ExtensionRuleTest : public FileCommandsTest,
+                          public testing::WithParamInterface<ExtensionRuleCase> {};
+
+TEST_P(ExtensionRuleTest, NewFileAndRename) {
+    const ExtensionRuleCase& rule = GetParam();
+    make({"New/", "Old/old.syx"});
+    start();
+    select("New");
+    press("_NewFile_", {rule.typed});
+    EXPECT_EQ(card.listing("New"), std::vector<std::string>{rule.new_file});
+
+    select("Old/old.syx");
+    press("_RenameFile_", {rule.typed});
+    EXPECT_EQ(card.listing("Old"), std::vector<std::string>{rule.renamed});
+    const std::string old_bytes = "Old/old.syx";
+    EXPECT_EQ(card.bytes("Old/" + rule.renamed), Bytes(old_bytes.begin(), old_bytes.end()));
+    EXPECT_EQ(console.str(), rule.rename_line + "\nRename: " + card.path("Old/old.syx") + " " +
+                                 card.path("Old") + "/" + rule.renamed + "\n");
+    EXPECT_EQ(popups.calls.size(), 1u); // the prompt alone
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExtensionRuleTest, testing::ValuesIn(EXTENSION_RULE_CASES),
+                         caseName<ExtensionRuleCase>);
+
+// ---- the selection and the row list
+
+TEST_F(FileCommandsTest, ChangingTheSelectedFileLeavesSelectionAndRows) {
+    card.folder("Songs");
+    const std::pair<std::string, Answers> commands[] = {
+        {"_RenameFile_", {"b"}}, {"_MoveFile_", {"{root}/Songs"}}, {"_DeleteFile_", {"Yes"}}};
+    for (const auto& [key, answers] : commands) {
+        SCOPED_TRACE(key);
+        card.file("a.srq", {144, 60, 100, 176, 7, 90});
+        start();
+        select("a.srq");
+        const auto rows = describe(state.listbox_data);
+        ASSERT_EQ(rows.size(), 2u);
+        const int list_refreshes = views.list_refreshes;
+
+        press(key, answers);
+
+        EXPECT_FALSE(fs::exists(card.path("a.srq")));
+        EXPECT_EQ(views.tree_refreshes, 1);
+        EXPECT_EQ(state.selected_type, std::vector<std::string>{"file"});
+        EXPECT_EQ(state.selected_path, card.path("a.srq"));
+        EXPECT_EQ(describe(state.listbox_data), rows);
+        EXPECT_EQ(views.list_refreshes, list_refreshes);
+        views.tree_refreshes = 0;
+    }
+}
+
+TEST_F(FileCommandsTest, NewFolderBesideASelectedFileKeepsTheFileSelected) {
+    card.file("a.srq");
+    start();
+    select("a.srq");
+    press("_NewFolder_", {"Live"});
+    press("_NewFile_");
+    EXPECT_EQ(popups.calls.back(),
+              (PopupCall{"message", "You must select a folder to contain the new file first"}));
+    EXPECT_TRUE(fs::is_directory(card.path("Live")));
+}
+
+// ---- entries that changed on disk since they were selected
+
+TEST_F(FileCommandsTest, FileGoneSinceSelectionGivesTheSystemMessageAndNoRebuild) {
+    make({"a.srq", "Songs/"});
+    start();
+    select("a.srq");
+    fs::remove(card.path("a.srq"));
+    const std::string gone = "No such file or directory: " + card.path("a.srq");
+
+    press("_RenameFile_", {"b"});
+    press("_MoveFile_", {"{root}/Songs"});
+    press("_CopyFile_", {"{root}/Songs"});
+    press("_DeleteFile_", {"Yes"});
+
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{{"prompt", "New name for:" + card.path("a.srq")},
+                                      {"message", gone},
+                                      {"chooser", "Destination folder for :a.srq"},
+                                      {"message", gone},
+                                      {"chooser", "Destination folder for: a.srq"},
+                                      {"message", gone},
+                                      {"yes/no", "Delete:a.srq"}}));
+    EXPECT_EQ(console.str().find("Delete"), std::string::npos);
+    EXPECT_EQ(views.tree_refreshes, 0);
+    EXPECT_EQ(snapshot(), std::vector<std::string>{"Songs/"});
+}
+
+TEST_F(FileCommandsTest, FolderGoneSinceSelectionIsNotDeleted) {
+    make({"Songs/", "b.srq"});
+    start();
+    select("Songs");
+    fs::remove(card.path("Songs"));
+    card.file("Songs"); // a file now stands where the folder was
+    press("_DeleteFile_", {"Yes"});
+    EXPECT_EQ(console.str(), "");
+    EXPECT_TRUE(fs::is_regular_file(card.path("Songs")));
+    EXPECT_EQ(views.tree_refreshes, 0);
+}
+
+// ---- the fill's errors after New Folder and Delete
+
+TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
+    card.folder("Songs");
+    start();
+    select("Songs");
+    EXPECT_EQ(pressWithOneFreeDescriptor("_NewFolder_", {"Live"}),
+              "Create Folder " + card.path("Songs/Live") +
+                  "\nToo many open files: " + card.path("Songs") + "\n");
+    EXPECT_TRUE(fs::is_directory(card.path("Songs/Live")));
+
+    card.folder("Old");
+    start();
+    select("Old");
+    EXPECT_EQ(pressWithOneFreeDescriptor("_DeleteFile_", {"Yes"}),
+              "Delete folder " + card.path("Old") + "\nToo many open files: " + card.path("Songs") +
+                  "\n");
+    EXPECT_FALSE(fs::exists(card.path("Old")));
+}
+
+// ---- the same entry, decided by the file system
+
+TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
+    card.file("a.srq", {1, 2, 3});
+    const std::string root = fs::relative(card.root(), fs::current_path()).string();
+    ASSERT_NE(root, card.root());
+    app::initialiseState(state, root);
+    app::dispatch(context, {"_TREE_", {tree::platformJoin(root, "a.srq")}, {}});
+    console.str("");
+    popups.calls.clear();
+
+    // The chooser answers with the absolute path of the file's own folder.
+    press("_CopyFile_", {card.root()});
+    press("_MoveFile_", {card.root()});
+    EXPECT_EQ(popups.calls[1], (PopupCall{"message", card.path("a.srq") + " already exists."}));
+    EXPECT_EQ(popups.calls[3], (PopupCall{"message", card.path("a.srq") + " already exists."}));
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
+
+    // A folder link to the root names the root as well.
+    fs::create_directory_symlink(card.root(), card.path("here"));
+    tree::reloadTree(context);
+    app::dispatch(context, {"_TREE_", {tree::platformJoin(root, "here")}, {}});
+    popups.calls.clear();
+    press("_RenameFile_");
+    press("_DeleteFile_");
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{
+                                {"message", "The root folder cannot be renamed or deleted"},
+                                {"message", "The root folder cannot be renamed or deleted"}}));
+    EXPECT_TRUE(fs::is_symlink(card.path("here")));
+    EXPECT_EQ(console.str().find("Copy file"), std::string::npos);
+    EXPECT_EQ(console.str().find("Move file"), std::string::npos);
+}
+
+// ---- copies and moves that keep bytes and permission bits
+
+TEST_F(FileCommandsTest, CopyKeepsPermissionBits) {
+    card.file("a.srq", {144, 60, 100});
+    card.folder("Songs");
+    const auto bits = fs::perms::owner_all | fs::perms::group_read;
+    fs::permissions(card.path("a.srq"), bits);
+    start();
+    select("a.srq");
+    press("_CopyFile_", {"{root}/Songs"});
+    EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
+}
+
+// A folder on another file system than the card, removed again by the destructor.
+class OtherFileSystemFolder {
+public:
+    explicit OtherFileSystemFolder(const std::string& card_root) {
+        struct stat card_stat {};
+        struct stat shm_stat {};
+        if (::stat(card_root.c_str(), &card_stat) != 0 || ::stat("/dev/shm", &shm_stat) != 0 ||
+            card_stat.st_dev == shm_stat.st_dev) {
+            return;
+        }
+        path_ = "/dev/shm/card_move_" + std::to_string(::getpid());
+        fs::remove_all(path_);
+        fs::create_directory(path_);
+    }
+    ~OtherFileSystemFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    OtherFileSystemFolder(const OtherFileSystemFolder&) = delete;
+    OtherFileSystemFolder& operator=(const OtherFileSystemFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(FileCommandsTest, MoveToAnotherFileSystemCopiesAndRemovesTheSource) {
+    const OtherFileSystemFolder other(card.root());
+    if (other.path().empty()) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    card.file("a.srq", {144, 60, 100});
+    const auto bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(card.path("a.srq"), bits);
+    start();
+    select("a.srq");
+    press("_MoveFile_", {other.path()});
+    EXPECT_EQ(popups.calls.size(), 1u); // the chooser alone
+    EXPECT_FALSE(fs::exists(card.path("a.srq")));
+    const fs::path moved = fs::path(other.path()) / "a.srq";
+    EXPECT_EQ(fs::status(moved).permissions(), bits);
+    EXPECT_EQ(fs::file_size(moved), 3u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(other.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(views.tree_refreshes, 1);
+}
+
+TEST(FileOpsTest, MoveByCopyLeavesTheSourceOnFailureAndNeverReplaces) {
+    TempCard card;
+    const std::string source = card.file("a.srq", {1, 2, 3});
+    card.file("Songs/a.srq", {9});
+
+    auto error = tree::moveFileByCopy(source, card.path("Songs/a.srq"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "File exists: " + card.path("Songs/a.srq"));
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{9}));
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"}); // no copy left over
+
+    error = tree::moveFileByCopy(source, card.path("missing/a.srq"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "No such file or directory: " + card.path("missing/a.srq"));
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
+
+    EXPECT_EQ(tree::moveFileByCopy(source, card.path("Songs/b.srq")), std::nullopt);
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{1, 2, 3}));
+}
+
+// ---- a change of letter case only, as on FAT and exFAT
+
+TEST(FileOpsTest, RenameThroughTemporaryChangesTheNameAndLeavesNothingBehind) {
+    TempCard card;
+    card.file("song.srq", {1, 2, 3});
+    card.file("Live/x.srq");
+    EXPECT_EQ(tree::renameThroughTemporary(card.path("song.srq"), card.path("Song.srq")),
+              std::nullopt);
+    EXPECT_EQ(tree::renameThroughTemporary(card.path("Live"), card.path("LIVE")), std::nullopt);
+    EXPECT_EQ(sorted(card.listing()), (std::vector<std::string>{"LIVE", "Song.srq"}));
+    EXPECT_EQ(card.bytes("Song.srq"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(card.listing("LIVE"), std::vector<std::string>{"x.srq"});
+}
+
+TEST(FileOpsTest, RenameThroughTemporaryPutsTheOldNameBackWhenTheNewOneIsTaken) {
+    TempCard card;
+    card.file("song.srq", {1, 2, 3});
+    card.file("Song.srq", {4});
+    const auto error = tree::renameThroughTemporary(card.path("song.srq"), card.path("Song.srq"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "File exists: " + card.path("Song.srq"));
+    EXPECT_EQ(sorted(card.listing()), (std::vector<std::string>{"Song.srq", "song.srq"}));
+    EXPECT_EQ(card.bytes("song.srq"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(card.bytes("Song.srq"), (Bytes{4}));
+}
+
+} // namespace

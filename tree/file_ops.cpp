@@ -1,0 +1,290 @@
+#include "tree/file_ops.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <variant>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
+namespace tree {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code lastError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// rename() replaces an existing target without a word; where the system can refuse instead, it
+// does so in the same step, so nothing that appears meanwhile is lost either.
+std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef __linux__
+    errno = 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    const int error = errno;
+    // Older kernels and some file systems do not know the flag; fall back to look-then-rename.
+    if (error != EINVAL && error != ENOSYS) {
+        return std::error_code(error, std::generic_category());
+    }
+#endif
+    std::error_code code;
+    if (fs::exists(fs::symlink_status(to, code))) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    fs::rename(from, to, code);
+    return code;
+}
+
+// Unlike std::filesystem::remove, this never removes a file or a link in place of the folder.
+std::error_code removeFolderOnly(const fs::path& path) {
+    errno = 0;
+#ifdef _WIN32
+    const int result = ::_wrmdir(path.c_str());
+#else
+    const int result = ::rmdir(path.c_str());
+#endif
+    return result == 0 ? std::error_code() : lastError();
+}
+
+// "x": fails rather than open someone else's file.
+std::FILE* openNewFile(const fs::path& path) {
+#ifdef _WIN32
+    return ::_wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+bool flushToDevice(std::FILE* file) {
+#ifdef _WIN32
+    return ::_commit(::_fileno(file)) == 0;
+#else
+    return ::fsync(::fileno(file)) == 0;
+#endif
+}
+
+std::error_code writeNewFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    errno = 0;
+    std::FILE* file = openNewFile(path);
+    if (file == nullptr) {
+        return lastError();
+    }
+    std::error_code code;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        code = lastError();
+    }
+    if (!code && std::fflush(file) != 0) {
+        code = lastError();
+    }
+    // A card may be pulled out right after a copy or a move; the bytes must be on it.
+    if (!code && !flushToDevice(file)) {
+        code = lastError();
+    }
+    if (std::fclose(file) != 0 && !code) {
+        code = lastError();
+    }
+    return code;
+}
+
+// A hidden name beside target that nothing occupies yet, so that a leftover is not shown.
+fs::path freeNameBeside(const fs::path& target, const std::string& tag) {
+    fs::path candidate;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        fs::path name(".");
+        name += target.filename();
+        name += tag + std::to_string(attempt);
+        candidate = target.parent_path() / name;
+        if (!nameTaken(midi::textFromPath(candidate))) {
+            break;
+        }
+    }
+    return candidate;
+}
+
+// Writes the bytes to a new file with the given permission bits and checks the size it has on
+// disk. FAT and exFAT keep no permission bits, so failing to set them is no error.
+std::error_code writeCopy(const fs::path& path, std::span<const std::uint8_t> bytes,
+                          std::optional<fs::perms> permissions) {
+    if (const auto code = writeNewFile(path, bytes)) {
+        return code;
+    }
+    if (permissions) {
+        std::error_code ignored;
+        fs::permissions(path, *permissions, fs::perm_options::replace, ignored);
+    }
+    std::error_code code;
+    const auto size = fs::file_size(path, code);
+    if (!code && size != bytes.size()) {
+        code = std::make_error_code(std::errc::io_error);
+    }
+    return code;
+}
+
+struct Source {
+    midi::FileBytes bytes;
+    std::optional<fs::perms> permissions;
+};
+
+std::variant<Source, midi::FileError> readSource(const std::string& file) {
+    auto read = midi::readWholeFile(file);
+    if (auto* error = std::get_if<midi::FileError>(&read)) {
+        return std::move(*error);
+    }
+    Source source{std::move(std::get<midi::FileBytes>(read)), std::nullopt};
+    std::error_code code;
+    const auto status = fs::status(midi::pathFromText(file), code);
+    if (!code) {
+        source.permissions = status.permissions();
+    }
+    return source;
+}
+
+// A failed rename is mostly about the source (gone, locked); an occupied target about the target.
+midi::FileError renameError(const std::string& from, const std::string& to, std::error_code code) {
+    const bool about_target = code == std::errc::file_exists ||
+                              code == std::errc::directory_not_empty ||
+                              code == std::errc::is_a_directory;
+    return midi::fileError(about_target ? to : from, code);
+}
+
+} // namespace
+
+bool isFolder(const std::string& path) {
+    std::error_code code;
+    return !path.empty() && fs::is_directory(midi::pathFromText(path), code);
+}
+
+bool isFile(const std::string& path) {
+    return nameTaken(path) && !isFolder(path);
+}
+
+bool nameTaken(const std::string& path) {
+    std::error_code code;
+    return !path.empty() && fs::exists(fs::symlink_status(midi::pathFromText(path), code));
+}
+
+bool sameEntry(const std::string& first, const std::string& second) {
+    std::error_code code;
+    return !first.empty() && !second.empty() &&
+           fs::equivalent(midi::pathFromText(first), midi::pathFromText(second), code);
+}
+
+FileResult makeFolder(const std::string& path) {
+    std::error_code code;
+    fs::create_directory(midi::pathFromText(path), code);
+    return code ? FileResult(midi::fileError(path, code)) : std::nullopt;
+}
+
+FileResult createEmptyFile(const std::string& path) {
+    errno = 0;
+    std::FILE* file = openNewFile(midi::pathFromText(path));
+    if (file == nullptr) {
+        return midi::fileError(path, lastError());
+    }
+    if (std::fclose(file) != 0) {
+        return midi::fileError(path, lastError());
+    }
+    return std::nullopt;
+}
+
+FileResult renameEntry(const std::string& from, const std::string& to) {
+    const auto code = renameWithoutReplacing(midi::pathFromText(from), midi::pathFromText(to));
+    return code ? FileResult(renameError(from, to, code)) : std::nullopt;
+}
+
+FileResult renameThroughTemporary(const std::string& from, const std::string& to) {
+    const fs::path old_path = midi::pathFromText(from);
+    const fs::path temporary = freeNameBeside(old_path, ".renaming-");
+    if (const auto code = renameWithoutReplacing(old_path, temporary)) {
+        return midi::fileError(from, code);
+    }
+    if (const auto code = renameWithoutReplacing(temporary, midi::pathFromText(to))) {
+        renameWithoutReplacing(temporary, old_path);
+        return midi::fileError(to, code);
+    }
+    return std::nullopt;
+}
+
+FileResult moveFileTo(const std::string& file, const std::string& destination) {
+    if (isFolder(file)) {
+        return midi::fileError(file, std::make_error_code(std::errc::is_a_directory));
+    }
+    const auto code =
+        renameWithoutReplacing(midi::pathFromText(file), midi::pathFromText(destination));
+    if (code == std::errc::cross_device_link) {
+        return moveFileByCopy(file, destination);
+    }
+    return code ? FileResult(renameError(file, destination, code)) : std::nullopt;
+}
+
+FileResult moveFileByCopy(const std::string& file, const std::string& destination) {
+    auto read = readSource(file);
+    if (auto* error = std::get_if<midi::FileError>(&read)) {
+        return std::move(*error);
+    }
+    const Source& source = std::get<Source>(read);
+    const fs::path target = midi::pathFromText(destination);
+    const fs::path temporary = freeNameBeside(target, ".moving-");
+    std::error_code code = writeCopy(temporary, source.bytes, source.permissions);
+    if (!code) {
+        code = renameWithoutReplacing(temporary, target);
+    }
+    std::error_code ignored;
+    if (code) {
+        fs::remove(temporary, ignored);
+        return midi::fileError(destination, code);
+    }
+    fs::remove(midi::pathFromText(file), code);
+    if (code) {
+        // Keep exactly one of the two: the source, which the user still sees in place.
+        fs::remove(target, ignored);
+        return midi::fileError(file, code);
+    }
+    return std::nullopt;
+}
+
+FileResult copyFileTo(const std::string& file, const std::string& destination) {
+    auto read = readSource(file);
+    if (auto* error = std::get_if<midi::FileError>(&read)) {
+        return std::move(*error);
+    }
+    const Source& source = std::get<Source>(read);
+    const fs::path target = midi::pathFromText(destination);
+    // The old file at the destination goes only once its replacement is complete.
+    const fs::path temporary = freeNameBeside(target, ".copying-");
+    std::error_code code = writeCopy(temporary, source.bytes, source.permissions);
+    if (!code) {
+        fs::rename(temporary, target, code);
+    }
+    if (code) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return midi::fileError(destination, code);
+    }
+    return std::nullopt;
+}
+
+FileResult removeFile(const std::string& path) {
+    std::error_code code;
+    fs::remove(midi::pathFromText(path), code);
+    return code ? FileResult(midi::fileError(path, code)) : std::nullopt;
+}
+
+FileResult removeEmptyFolder(const std::string& path) {
+    const auto code = removeFolderOnly(midi::pathFromText(path));
+    return code ? FileResult(midi::fileError(path, code)) : std::nullopt;
+}
+
+} // namespace tree

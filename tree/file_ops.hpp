@@ -1,0 +1,54 @@
+#pragma once
+
+#include "midi/files.hpp"
+
+#include <optional>
+#include <string>
+
+namespace tree {
+
+// Nothing when the operation succeeded, else the system's message and the path concerned.
+using FileResult = std::optional<midi::FileError>;
+
+// What stands at a path, as the tree sees it: a folder (a link to one included), or a file,
+// which is any other entry, a link that leads nowhere included.
+bool isFolder(const std::string& path);
+bool isFile(const std::string& path);
+
+// Whether anything at all occupies the name, a link that leads nowhere included.
+bool nameTaken(const std::string& path);
+
+// Whether both paths lead to the very same file or folder, whatever their texts.
+bool sameEntry(const std::string& first, const std::string& second);
+
+// One level; the parent must exist.
+FileResult makeFolder(const std::string& path);
+
+// A new empty file; fails rather than open anything that already stands there.
+FileResult createEmptyFile(const std::string& path);
+
+// Renames a file or folder; never replaces an entry at the new path.
+FileResult renameEntry(const std::string& from, const std::string& to);
+
+// For a change of letter case only, where both names lead to the same entry: goes through a
+// free temporary name beside it, and puts the old name back when the second step fails.
+FileResult renameThroughTemporary(const std::string& from, const std::string& to);
+
+// Moves a file to a new path, never replacing anything there: a rename on one file system,
+// otherwise moveFileByCopy.
+FileResult moveFileTo(const std::string& file, const std::string& destination);
+
+// Copies the bytes and permission bits, checks the copy's size, then removes the source. On
+// any failure the source stays and no copy is left behind.
+FileResult moveFileByCopy(const std::string& file, const std::string& destination);
+
+// Copies the bytes and permission bits, replacing a file at the destination only once the copy
+// is complete. Permission bits that the destination cannot keep are no error.
+FileResult copyFileTo(const std::string& file, const std::string& destination);
+
+FileResult removeFile(const std::string& path);
+
+// Removes a folder only when it is empty, and never a link in place of a folder.
+FileResult removeEmptyFolder(const std::string& path);
+
+} // namespace tree
