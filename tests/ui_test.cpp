@@ -1,0 +1,636 @@
+#include "midi_test_support.hpp"
+#include "ui/icons.hpp"
+#include "ui/list_model.hpp"
+#include "ui/main_window.hpp"
+#include "ui/qt_popups.hpp"
+#include "ui/tree_model.hpp"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Failed checks print texts as text. Global, where lookup by argument finds it; static, so that
+// other test files of this program may have their own.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using namespace std::string_literals;
+
+// A small card: a folder after a file inside a folder, an empty folder, and a file whose name
+// is not valid UTF-8. With extra_first, a folder listed before all of them moves every other
+// node to another place in the node table, as a rebuild after New Folder does.
+tree::TreeData sampleTree(bool extra_first = false, bool with_set = true) {
+    tree::TreeData tree;
+    if (extra_first) {
+        tree.insert("", "/card/Aaa", "Aaa", tree::DIR);
+    }
+    tree.insert("", "/card/Songs", "Songs", tree::DIR);
+    tree.insert("/card/Songs", "/card/Songs/intro.srq", "intro.srq", tree::FILE);
+    tree.insert("/card/Songs", "/card/Songs/Live", "Live", tree::DIR);
+    if (with_set) {
+        tree.insert("/card/Songs/Live", "/card/Songs/Live/set.srq", "set.srq", tree::FILE);
+    }
+    tree.insert("", "/card/Empty", "Empty", tree::DIR);
+    tree.insert("", "/card/b\xff.srq", "b\xff.srq", tree::FILE);
+    return tree;
+}
+
+midi::RowList sampleRows(int count) {
+    midi::RowList rows;
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 == 2) {
+            rows.emplace_back(midi::MarkerRow{midi::Marker::Clock});
+        } else {
+            rows.emplace_back(midi::makeCommandRow("NoteOn:" + std::to_string(60 + i),
+                                                   midi::NOTE_ON, 60 + i, 100, 0));
+        }
+    }
+    return rows;
+}
+
+// Fails the running test for every complaint of a QAbstractItemModelTester, which reports
+// them as warnings in its own category.
+class ModelTesterComplaints {
+public:
+    ModelTesterComplaints() { previous_ = qInstallMessageHandler(&ModelTesterComplaints::handle); }
+    ~ModelTesterComplaints() { qInstallMessageHandler(previous_); }
+    ModelTesterComplaints(const ModelTesterComplaints&) = delete;
+    ModelTesterComplaints& operator=(const ModelTesterComplaints&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (context.category != nullptr && std::string_view(context.category) == "qt.modeltest" &&
+            type >= QtWarningMsg) {
+            ADD_FAILURE() << "model tester: " << text.toStdString();
+            return;
+        }
+        previous_(type, context, text);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// Widget tests end with every window they opened gone.
+class WidgetTest : public testing::Test {
+protected:
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(widget->isVisible()) << "left open: " << widget->metaObject()->className()
+                                              << " " << widget->windowTitle().toStdString();
+        }
+    }
+};
+
+// A main window over a tree and a row list, with the events it raised.
+struct Window {
+    explicit Window(const tree::TreeData* tree = nullptr, const midi::RowList* rows = nullptr)
+        : window("/card", tree, rows) {
+        window.setEventHandler([this](const std::string& key) { events.push_back(key); });
+    }
+
+    template <class T> T* find(const char* name) {
+        return window.findChild<T*>(QString::fromUtf8(name));
+    }
+    QTreeView* tree() { return find<QTreeView>("_TREE_"); }
+    QListView* list() { return find<QListView>("_LIST_"); }
+    ui::TreeModel* treeModel() { return qobject_cast<ui::TreeModel*>(tree()->model()); }
+
+    void show() {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void click(QAbstractItemView* view, const QModelIndex& index) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
+    ui::MainWindow window;
+    std::vector<std::string> events;
+};
+
+struct IconCase {
+    std::string name;
+    const QImage& (*icon)();
+    // The colour of the icon's middle, where the folder's body or the page lies.
+    bool (*looks_right)(QColor middle);
+};
+
+const IconCase ICON_CASES[] = {
+    {"folder_icon_is_yellow", &ui::folderIcon,
+     [](QColor c) { return c.red() > 200 && c.green() > 150 && c.blue() < 120; }},
+    {"file_icon_is_pale_blue_white", &ui::fileIcon,
+     [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() >= c.red(); }},
+};
+
+void PrintTo(const IconCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class Icons : public testing::TestWithParam<IconCase> {};
+
+TEST_P(Icons, DecodeTo16By16WithAlphaAndTheirColour) {
+    const QImage& icon = GetParam().icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(16, 16));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << "the corner is see-through";
+    EXPECT_TRUE(GetParam().looks_right(icon.pixelColor(8, 12)))
+        << icon.pixelColor(8, 12).name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawn, Icons, testing::ValuesIn(ICON_CASES), caseName<IconCase>);
+
+TEST(RowListModel, ShowsEachRowsTextAndFollowsTheListOnRefresh) {
+    const ModelTesterComplaints complaints;
+    midi::RowList rows = sampleRows(3);
+    ui::RowListModel model(&rows);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(0).data().toString(), QStringLiteral("NoteOn:60"));
+    EXPECT_EQ(model.index(2).data().toString(), QStringLiteral("Clock"));
+    EXPECT_FALSE(model.index(0).data(Qt::DecorationRole).isValid());
+
+    rows.emplace_back(midi::makeCommandRow("Pitch\xc3\xa9", midi::PITCH_BEND, 0, 64, 1));
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(3).data().toString(), QStringLiteral("Pitch\u00e9"));
+
+    rows.clear();
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+struct TreeNodeCase {
+    std::string name;
+    std::string key;
+    std::string parent_key; // empty at the top level
+    int row;
+    QString text;
+    bool folder;
+};
+
+const TreeNodeCase TREE_NODE_CASES[] = {
+    {"top_level_folder", "/card/Songs", "", 0, QStringLiteral("Songs"), true},
+    {"file_in_folder", "/card/Songs/intro.srq", "/card/Songs", 0, QStringLiteral("intro.srq"),
+     false},
+    {"folder_after_file", "/card/Songs/Live", "/card/Songs", 1, QStringLiteral("Live"), true},
+    {"file_two_deep", "/card/Songs/Live/set.srq", "/card/Songs/Live", 0, QStringLiteral("set.srq"),
+     false},
+    {"empty_folder", "/card/Empty", "", 1, QStringLiteral("Empty"), true},
+    // Shown with a replacement character; the key keeps the byte.
+    {"name_not_utf8", "/card/b\xff.srq", "", 2, QStringLiteral("b\ufffd.srq"), false},
+};
+
+void PrintTo(const TreeNodeCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class TreeModelNodes : public testing::TestWithParam<TreeNodeCase> {};
+
+TEST_P(TreeModelNodes, FoundByKeyWithItsPlaceTextIconAndExactKey) {
+    const TreeNodeCase& node = GetParam();
+    const tree::TreeData tree = sampleTree();
+    const ui::TreeModel model(&tree);
+
+    const QModelIndex index = model.indexForKey(node.key);
+    ASSERT_TRUE(index.isValid());
+    EXPECT_EQ(index.row(), node.row);
+    EXPECT_EQ(index.parent(), model.indexForKey(node.parent_key));
+    EXPECT_EQ(model.index(node.row, 0, index.parent()), index);
+    EXPECT_EQ(index.data().toString(), node.text);
+    EXPECT_EQ(index.data(ui::TreeModel::KeyRole).toByteArray().toStdString(), node.key);
+    const QImage icon = qvariant_cast<QImage>(index.data(Qt::DecorationRole));
+    EXPECT_EQ(icon, node.folder ? ui::folderIcon() : ui::fileIcon());
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleTree, TreeModelNodes, testing::ValuesIn(TREE_NODE_CASES),
+                         caseName<TreeNodeCase>);
+
+TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
+    const ModelTesterComplaints complaints;
+    tree::TreeData tree = sampleTree();
+    ui::TreeModel model(&tree);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_FALSE(model.indexForKey("").isValid()) << "the root is never a row";
+    EXPECT_FALSE(model.indexForKey("/card/Gone").isValid());
+
+    // The app replaces the value behind the same pointer, then asks for a reset.
+    tree = sampleTree(true);
+    model.setTree(&tree);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.indexForKey("/card/Songs").row(), 1);
+
+    const tree::TreeData empty;
+    model.setTree(&empty);
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setTree(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+struct ButtonCase {
+    const char* caption;
+    const char* key;
+    const char* group; // caption of the framed group, or nullptr for the bottom row
+};
+
+// In the order the window shows them, top to bottom in each group.
+const ButtonCase BUTTONS[] = {
+    {"New Folder", "_NewFolder_", "File & Folder"},
+    {"New File", "_NewFile_", "File & Folder"},
+    {"Rename", "_RenameFile_", "File & Folder"},
+    {"Move", "_MoveFile_", "File & Folder"},
+    {"Copy", "_CopyFile_", "File & Folder"},
+    {"Delete", "_DeleteFile_", "File & Folder"},
+    {"Edit", "_EditRow_", "Row"},
+    {"New", "_NewRow_", "Row"},
+    {"Move", "_MoveRow_", "Row"},
+    {"Copy", "_CopyRow_", "Row"},
+    {"Delete", "_DeleteRow_", "Row"},
+    {"Quit", "Quit", nullptr},
+    {"Save File", "Save File", nullptr},
+};
+
+// A caption as it shows: "&&" is one "&", a single "&" only marks the shortcut letter.
+QString shownText(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+using MainWindow = WidgetTest;
+
+TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
+    const tree::TreeData tree = sampleTree();
+    const midi::RowList rows;
+    Window w(&tree, &rows);
+    w.show();
+
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Editor for Sorvane SDcard files"));
+    auto* title = w.find<QLabel>("_Title_");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("/card"));
+
+    const QGroupBox* previous_group = nullptr;
+    const QPushButton* previous = nullptr;
+    for (const ButtonCase& entry : BUTTONS) {
+        SCOPED_TRACE(entry.key);
+        auto* button = w.find<QPushButton>(entry.key);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(shownText(button->text()), QString::fromUtf8(entry.caption));
+        auto* group = qobject_cast<const QGroupBox*>(button->parentWidget());
+        if (entry.group == nullptr) {
+            EXPECT_EQ(group, nullptr);
+            continue;
+        }
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(shownText(group->title()), QString::fromUtf8(entry.group));
+        if (group == previous_group) {
+            EXPECT_GT(button->y(), previous->y()) << "each button on a row of its own, in order";
+        }
+        previous_group = group;
+        previous = button;
+    }
+
+    auto* file_group = w.find<QPushButton>("_NewFolder_")->parentWidget();
+    auto* row_group = w.find<QPushButton>("_EditRow_")->parentWidget();
+    EXPECT_EQ(file_group->toolTip(), QStringLiteral("Select a file or folder, then click button"));
+    EXPECT_EQ(row_group->toolTip(), QStringLiteral("Select a row, then click button"));
+
+    auto* spacer = w.find<QLabel>("bottomSpacer");
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->text(), QString(126, QLatin1Char(' ')));
+
+    QTreeView* tree_view = w.tree();
+    QListView* list_view = w.list();
+    ASSERT_NE(tree_view, nullptr);
+    ASSERT_NE(list_view, nullptr);
+    EXPECT_TRUE(tree_view->isHeaderHidden());
+    EXPECT_EQ(tree_view->model()->columnCount(), 1);
+    EXPECT_EQ(tree_view->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_TRUE(list_view->uniformItemSizes());
+    EXPECT_EQ(list_view->model()->rowCount(), 0);
+    for (const char* key : {"/card/Songs", "/card/Songs/Live", "/card/Empty"}) {
+        EXPECT_FALSE(tree_view->isExpanded(w.treeModel()->indexForKey(key))) << key;
+    }
+
+    // Sized in characters and lines, give or take the frame and the scroll bar.
+    const int char_width = list_view->fontMetrics().averageCharWidth();
+    const int line = list_view->fontMetrics().height();
+    EXPECT_GE(tree_view->width(), 30 * char_width);
+    EXPECT_LT(tree_view->width(), 36 * char_width);
+    EXPECT_GE(tree_view->height(), 20 * line);
+    EXPECT_GE(list_view->width(), 54 * char_width);
+    EXPECT_LT(list_view->width(), 60 * char_width);
+    EXPECT_GE(list_view->height(), 20 * line);
+
+    // Three rows top to bottom; row 2 and row 3 left to right.
+    auto* quit = w.find<QPushButton>("Quit");
+    auto* save = w.find<QPushButton>("Save File");
+    const auto left = [&w](const QWidget* widget) {
+        return widget->mapTo(&w.window, QPoint(0, 0)).x();
+    };
+    EXPECT_LT(title->geometry().bottom(), tree_view->geometry().top());
+    EXPECT_LT(tree_view->geometry().bottom(), quit->geometry().top());
+    EXPECT_LT(file_group->geometry().right(), left(tree_view));
+    EXPECT_LT(tree_view->geometry().right(), left(list_view));
+    EXPECT_LT(list_view->geometry().right(), left(row_group));
+    EXPECT_LT(quit->geometry().right(), left(spacer));
+    EXPECT_LT(spacer->geometry().right(), left(save));
+
+    w.window.hide();
+    EXPECT_TRUE(w.events.empty());
+}
+
+TEST_F(MainWindow, RaisesEachButtonsKeyAndTheClosing) {
+    Window w;
+    w.show();
+    for (const ButtonCase& entry : BUTTONS) {
+        w.events.clear();
+        w.find<QPushButton>(entry.key)->click();
+        EXPECT_EQ(w.events, std::vector<std::string>{entry.key});
+    }
+
+    w.events.clear();
+    w.window.close();
+    EXPECT_EQ(w.events, std::vector<std::string>{std::string(ui::WINDOW_CLOSED)});
+    EXPECT_FALSE(w.window.isVisible());
+}
+
+TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
+    const tree::TreeData tree = sampleTree();
+    Window w(&tree);
+    w.show();
+    const std::string odd_name = "/card/b\xff.srq";
+
+    w.click(w.tree(), w.treeModel()->indexForKey(odd_name));
+    EXPECT_EQ(w.events, std::vector<std::string>{"_TREE_"});
+    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{odd_name});
+
+    w.events.clear();
+    w.tree()->selectionModel()->clearSelection();
+    EXPECT_EQ(w.events, std::vector<std::string>{"_TREE_"});
+    EXPECT_TRUE(w.window.selectedTreeKeys().empty());
+    w.window.hide();
+}
+
+TEST_F(MainWindow, RefreshTreeKeepsOpenFoldersAndSelectionWithoutAnEvent) {
+    tree::TreeData tree = sampleTree();
+    Window w(&tree);
+    w.show();
+    const std::string chosen = "/card/Songs/Live/set.srq";
+    w.tree()->expand(w.treeModel()->indexForKey("/card/Songs"));
+    w.tree()->expand(w.treeModel()->indexForKey("/card/Songs/Live"));
+    w.click(w.tree(), w.treeModel()->indexForKey(chosen));
+    ASSERT_EQ(w.events, std::vector<std::string>{"_TREE_"});
+    w.events.clear();
+
+    const auto expanded = [&w](const char* key) {
+        return w.tree()->isExpanded(w.treeModel()->indexForKey(key));
+    };
+    const auto shownSelection = [&w] {
+        std::vector<std::string> keys;
+        for (const QModelIndex& index : w.tree()->selectionModel()->selectedRows()) {
+            keys.push_back(index.data(ui::TreeModel::KeyRole).toByteArray().toStdString());
+        }
+        return keys;
+    };
+
+    // Every node moves to another place in the node table.
+    tree = sampleTree(true);
+    w.window.refreshTree();
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(w.tree()->model()->rowCount(), 4);
+    EXPECT_TRUE(expanded("/card/Songs"));
+    EXPECT_TRUE(expanded("/card/Songs/Live"));
+    EXPECT_FALSE(expanded("/card/Aaa"));
+    EXPECT_FALSE(expanded("/card/Empty"));
+    EXPECT_EQ(shownSelection(), std::vector<std::string>{chosen});
+    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{chosen});
+
+    // A folder the user closed stays closed.
+    w.tree()->collapse(w.treeModel()->indexForKey("/card/Songs/Live"));
+    tree = sampleTree();
+    w.window.refreshTree();
+    EXPECT_TRUE(expanded("/card/Songs"));
+    EXPECT_FALSE(expanded("/card/Songs/Live"));
+
+    // The selected file is gone (renamed, moved or deleted): nothing shown selected.
+    tree = sampleTree(false, false);
+    w.window.refreshTree();
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_TRUE(shownSelection().empty());
+    EXPECT_TRUE(w.window.selectedTreeKeys().empty());
+    EXPECT_TRUE(expanded("/card/Songs"));
+
+    // Another tree data object altogether.
+    const tree::TreeData other = sampleTree(true);
+    w.window.setTreeData(&other);
+    EXPECT_EQ(w.tree()->model()->rowCount(), 4);
+    EXPECT_TRUE(expanded("/card/Songs"));
+    EXPECT_TRUE(w.events.empty());
+    w.window.hide();
+}
+
+TEST_F(MainWindow, RefreshListSelectsTheGivenRowInViewWithoutAnEvent) {
+    midi::RowList rows = sampleRows(60);
+    Window w(nullptr, &rows);
+    w.show();
+    QListView* list = w.list();
+
+    w.window.refreshList(50);
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(list->model()->rowCount(), 60);
+    EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{50});
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(50, 0))))
+        << "the selected row is scrolled into view";
+
+    // No row, or one past the end: the list is shown with nothing selected.
+    for (const std::optional<std::size_t> row : {std::optional<std::size_t>(), {std::size_t{60}}}) {
+        w.window.refreshList(50);
+        w.window.refreshList(row);
+        EXPECT_TRUE(w.window.selectedRows().empty());
+    }
+    rows.resize(2);
+    w.window.refreshList(1);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{1});
+    EXPECT_TRUE(w.events.empty());
+
+    // The user's click is an event.
+    w.click(list, list->model()->index(0, 0));
+    EXPECT_EQ(w.events, std::vector<std::string>{"_LIST_"});
+    EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{0});
+    w.window.hide();
+}
+
+// Acts on the next modal popup from inside its exec(), then makes sure it is closed, so that a
+// failed check cannot leave the test waiting for an answer.
+void whenPopupOpens(std::function<void(QWidget& popup)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* popup = QApplication::activeModalWidget();
+        if (popup == nullptr) {
+            ADD_FAILURE() << "no popup open";
+            return;
+        }
+        act(*popup);
+        if (popup->isVisible()) {
+            popup->close();
+        }
+    });
+}
+
+void click(QWidget& popup, const char* name) {
+    auto* button = popup.findChild<QAbstractButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
+struct PopupCase {
+    std::string name;
+    // Shows the popup with the text "Delete café <b>?"; its answer as text, "-" for nothing.
+    std::function<std::string(ui::QtPopups&)> show;
+    std::function<void(QWidget& popup)> answer;
+    std::string expected;
+    const char* background; // nullptr: Qt's own look, with a title bar
+};
+
+const std::string POPUP_TEXT = "Delete caf\xc3\xa9 <b>?";
+const std::string START_FOLDER = QDir::tempPath().toStdString();
+
+std::string orNone(const std::optional<std::string>& answer) {
+    return answer.value_or("-");
+}
+
+const auto showMessage = [](ui::QtPopups& popups) {
+    popups.message(POPUP_TEXT);
+    return "-"s;
+};
+const auto showStartupMessage = [](ui::QtPopups& popups) {
+    popups.message(POPUP_TEXT, ui::PopupLook::Startup);
+    return "-"s;
+};
+const auto showPrompt = [](ui::QtPopups& popups) { return orNone(popups.prompt(POPUP_TEXT)); };
+const auto showYesNo = [](ui::QtPopups& popups) { return popups.yesNo(POPUP_TEXT); };
+const auto showChooser = [](ui::QtPopups& popups) {
+    return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER));
+};
+const auto showStartupChooser = [](ui::QtPopups& popups) {
+    return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER, ui::PopupLook::Startup));
+};
+const auto clickOn = [](const char* name) {
+    return [name](QWidget& popup) { click(popup, name); };
+};
+const auto closeIt = [](QWidget& popup) { popup.close(); };
+
+const PopupCase POPUP_CASES[] = {
+    {"error_message", showMessage, clickOn("popupOk"), "-", "#800000"},
+    {"startup_message", showStartupMessage, clickOn("popupOk"), "-", nullptr},
+    {"prompt_ok", showPrompt,
+     [](QWidget& popup) {
+         auto* input = popup.findChild<QLineEdit*>(QStringLiteral("popupInput"));
+         ASSERT_NE(input, nullptr);
+         QTest::keyClicks(input, QStringLiteral("Drums"));
+         input->insert(QStringLiteral(" \u00e9")); // typed keys are ASCII only
+         click(popup, "popupOk");
+     },
+     "Drums \xc3\xa9", "#555570"},
+    {"prompt_cancelled", showPrompt, clickOn("popupCancel"), "-", "#555570"},
+    {"prompt_closed", showPrompt, closeIt, "-", "#555570"},
+    {"yes", showYesNo, clickOn("popupYes"), "Yes", "#555570"},
+    {"no", showYesNo, clickOn("popupNo"), "No", "#555570"},
+    {"yes_no_closed", showYesNo, closeIt, "", "#555570"},
+    {"folder_chosen", showChooser, clickOn("popupOk"), START_FOLDER, "#555570"},
+    {"folder_cancelled", showChooser, clickOn("popupCancel"), "-", "#555570"},
+    {"startup_folder_chosen", showStartupChooser, clickOn("popupOk"), START_FOLDER, nullptr},
+    {"startup_folder_closed", showStartupChooser, closeIt, "-", nullptr},
+};
+
+void PrintTo(const PopupCase& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class Popups : public WidgetTest, public testing::WithParamInterface<PopupCase> {};
+
+TEST_P(Popups, ShowTheirTextInTheirLookAndGiveTheAnswer) {
+    const PopupCase& popup_case = GetParam();
+    ui::QtPopups popups;
+    bool opened = false;
+    whenPopupOpens([&](QWidget& popup) {
+        opened = true;
+        auto* label = popup.findChild<QLabel*>(QStringLiteral("popupText"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), QString::fromStdString(POPUP_TEXT));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        for (const QWidget* part : popup.findChildren<QWidget*>()) {
+            if (part->objectName().startsWith(QStringLiteral("popup"))) {
+                EXPECT_TRUE(part->isVisible() && !part->isWindow())
+                    << part->objectName().toStdString() << " shown inside the popup";
+            }
+        }
+        const bool frameless = popup.windowFlags().testFlag(Qt::FramelessWindowHint);
+        if (popup_case.background == nullptr) {
+            EXPECT_FALSE(frameless);
+            EXPECT_FALSE(popup.autoFillBackground());
+        } else {
+            EXPECT_TRUE(frameless);
+            EXPECT_TRUE(popup.autoFillBackground());
+            EXPECT_EQ(popup.palette().color(QPalette::Window).name(),
+                      QString::fromUtf8(popup_case.background));
+        }
+        popup_case.answer(popup);
+    });
+    EXPECT_EQ(popup_case.show(popups), popup_case.expected);
+    QCoreApplication::processEvents(); // a popup that never opened is reported here
+    EXPECT_TRUE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Popups, testing::ValuesIn(POPUP_CASES), caseName<PopupCase>);
+
+TEST(QtPopups, EditRowGoesToTheRowEditorOnceOneIsSet) {
+    ui::QtPopups popups;
+    EXPECT_EQ(popups.editRow("New", midi::NOTE_ON, {}), std::nullopt);
+
+    std::string seen_title;
+    int seen_cmd = 0;
+    ui::RowEditorPrefill seen_prefill;
+    popups.setRowEditor([&](std::string_view title, int cmd, const ui::RowEditorPrefill& prefill) {
+        seen_title = title;
+        seen_cmd = cmd;
+        seen_prefill = prefill;
+        return std::optional(midi::makeCommandRow("NoteOn:61", cmd, 61, 90, 2));
+    });
+    const auto row = popups.editRow("Edit", midi::NOTE_ON, {60, 100, 3});
+    EXPECT_EQ(row, midi::makeCommandRow("NoteOn:61", midi::NOTE_ON, 61, 90, 2));
+    EXPECT_EQ(seen_title, "Edit");
+    EXPECT_EQ(seen_cmd, midi::NOTE_ON);
+    EXPECT_EQ(seen_prefill.data1, 60);
+    EXPECT_EQ(seen_prefill.data2, 100);
+    EXPECT_EQ(seen_prefill.channel, 3);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "midi/rows.hpp"
+#include "tree/tree_data.hpp"
+#include "ui/views.hpp"
+
+#include <QWidget>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QCloseEvent;
+class QItemSelection;
+class QListView;
+class QTreeView;
+
+namespace ui {
+
+class RowListModel;
+class TreeModel;
+
+// The events the window raises besides its buttons' keys ("_NewFolder_", ..., "_DeleteRow_")
+// and the captions of its two buttons without a key ("Quit", "Save File").
+inline constexpr std::string_view TREE_EVENT = "_TREE_";
+inline constexpr std::string_view LIST_EVENT = "_LIST_";
+inline constexpr std::string_view WINDOW_CLOSED = "__WINDOW_CLOSED__";
+
+// The editor's one main window: the root path, the button groups, the folder tree ("_TREE_")
+// and the row list ("_LIST_"). It shows the tree data and the row list it was given, which stay
+// its caller's, and reports each user action as one event key.
+class MainWindow : public QWidget, public Views {
+    Q_OBJECT
+
+public:
+    // Called with each event's key from inside the Qt signal that caused it; a handler may
+    // run modal popups and refresh the views from there.
+    using EventHandler = std::function<void(const std::string& key)>;
+
+    MainWindow(std::string_view root_path, const tree::TreeData* tree, const midi::RowList* rows,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setEventHandler(EventHandler handler);
+
+    // Keys of the selected tree nodes, as the path's own bytes, first selected first.
+    std::vector<std::string> selectedTreeKeys() const;
+    // Positions of the selected rows in the row list, in ascending order.
+    std::vector<std::size_t> selectedRows() const;
+
+    // Neither raises "_LIST_" or "_TREE_": only the user's choices do.
+    void refreshList(std::optional<std::size_t> selected_row = std::nullopt) override;
+    // Reads the tree data again, also when its value was replaced behind the same pointer.
+    void refreshTree() override;
+    // Shows another tree data, as refreshTree does.
+    void setTreeData(const tree::TreeData* tree);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void raiseEvent(std::string_view key);
+    void treeSelectionChanged();
+    void listSelectionChanged();
+
+    const tree::TreeData* tree_;
+    TreeModel* tree_model_;
+    RowListModel* list_model_;
+    QTreeView* tree_view_;
+    QListView* list_view_;
+    EventHandler on_event_;
+    // Kept by key as the user opens and selects: once the tree data is replaced, the view's
+    // own indexes no longer say which nodes they were.
+    std::set<std::string> open_folders_;
+    std::vector<std::string> tree_selection_;
+    bool restoring_ = false; // set while the views are refilled, which the user did not do
+};
+
+} // namespace ui

@@ -1,0 +1,173 @@
+#include "ui/qt_popups.hpp"
+
+#include "ui/path_text.hpp"
+
+#include <QColor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QString popupText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The answers a popup's buttons give, besides QDialog::Rejected for a popup closed unanswered.
+constexpr int ANSWER_OK = QDialog::Accepted;
+constexpr int ANSWER_NO = QDialog::Accepted + 1;
+
+// A popup with its text on top and a row of buttons at the bottom; what goes between is the
+// caller's. The text is shown as it is: a file name with "<" in it is no markup.
+class Popup {
+public:
+    Popup(QWidget* parent, std::string_view text, PopupLook look, std::string_view background)
+        : dialog_(parent), layout_(new QVBoxLayout(&dialog_)), buttons_(new QHBoxLayout) {
+        dialog_.setModal(true);
+        // Desktop scripts find windows by title, also those that show none.
+        dialog_.setWindowTitle(popupText(text));
+        if (look == PopupLook::Handler) {
+            dialog_.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+            QPalette palette = dialog_.palette();
+            palette.setColor(QPalette::Window,
+                             QColor(QLatin1String(background.data(),
+                                                  static_cast<qsizetype>(background.size()))));
+            palette.setColor(QPalette::WindowText, Qt::white);
+            dialog_.setPalette(palette);
+            dialog_.setAutoFillBackground(true);
+        }
+        auto* label = new QLabel(popupText(text));
+        label->setObjectName(QStringLiteral("popupText"));
+        label->setTextFormat(Qt::PlainText);
+        layout_->addWidget(label);
+        buttons_->addStretch();
+        layout_->addLayout(buttons_, 0);
+    }
+
+    void add(QWidget* widget) { layout_->insertWidget(layout_->count() - 1, widget); }
+
+    QPushButton* addButton(const QString& caption, const QString& name, int answer) {
+        auto* button = new QPushButton(caption);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        QObject::connect(button, &QPushButton::clicked, &dialog_,
+                         [this, answer] { dialog_.done(answer); });
+        buttons_->addWidget(button);
+        return button;
+    }
+
+    QDialog& dialog() { return dialog_; }
+    int exec() { return dialog_.exec(); }
+
+private:
+    QDialog dialog_;
+    QVBoxLayout* layout_;
+    QHBoxLayout* buttons_;
+};
+
+} // namespace
+
+QtPopups::QtPopups(QWidget* parent) : parent_(parent) {}
+
+void QtPopups::message(std::string_view text, PopupLook look) {
+    if (look == PopupLook::Startup) {
+        QMessageBox box(parent_.data());
+        box.setIcon(QMessageBox::NoIcon);
+        box.setWindowTitle(popupText(text));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(popupText(text));
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            label->setObjectName(QStringLiteral("popupText"));
+        }
+        box.addButton(QMessageBox::Ok)->setObjectName(QStringLiteral("popupOk"));
+        box.exec();
+        return;
+    }
+    Popup popup(parent_.data(), text, look, ERROR_POPUP_BACKGROUND);
+    popup.addButton(QStringLiteral("OK"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
+    popup.exec();
+}
+
+std::optional<std::string> QtPopups::prompt(std::string_view text) {
+    Popup popup(parent_.data(), text, PopupLook::Handler, POPUP_BACKGROUND);
+    auto* input = new QLineEdit;
+    input->setObjectName(QStringLiteral("popupInput"));
+    popup.add(input);
+    popup.addButton(QStringLiteral("OK"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
+    popup.addButton(QStringLiteral("Cancel"), QStringLiteral("popupCancel"), QDialog::Rejected);
+    input->setFocus();
+    if (popup.exec() != ANSWER_OK) {
+        return std::nullopt;
+    }
+    // What is entered names folders and files, so it becomes path text.
+    return nativePathText(input->text());
+}
+
+std::optional<std::string> QtPopups::chooseFolder(std::string_view text, std::string_view start,
+                                                  PopupLook look) {
+    Popup popup(parent_.data(), text, look, POPUP_BACKGROUND);
+    // Qt's own chooser, not the desktop's, and inside the popup: only so does it show the text.
+    auto* folders = new QFileDialog(&popup.dialog());
+    folders->setWindowFlags(Qt::Widget); // a dialog's own constructor makes it a window
+    folders->setObjectName(QStringLiteral("popupFolders"));
+    folders->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    folders->setFileMode(QFileDialog::Directory);
+    folders->setSizeGripEnabled(false);
+    if (!start.empty()) {
+        folders->setDirectory(qtPathText(start));
+    }
+    if (auto* box = folders->findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            const bool cancel = box->buttonRole(button) == QDialogButtonBox::RejectRole;
+            button->setObjectName(cancel ? QStringLiteral("popupCancel")
+                                         : QStringLiteral("popupOk"));
+        }
+    }
+    QObject::connect(folders, &QDialog::finished, &popup.dialog(), &QDialog::done);
+    popup.add(folders);
+    if (popup.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = folders->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return nativePathText(chosen.front());
+}
+
+std::string QtPopups::yesNo(std::string_view text) {
+    Popup popup(parent_.data(), text, PopupLook::Handler, POPUP_BACKGROUND);
+    popup.addButton(QStringLiteral("Yes"), QStringLiteral("popupYes"), ANSWER_OK)->setDefault(true);
+    popup.addButton(QStringLiteral("No"), QStringLiteral("popupNo"), ANSWER_NO);
+    switch (popup.exec()) {
+    case ANSWER_OK:
+        return "Yes";
+    case ANSWER_NO:
+        return "No";
+    default:
+        return "";
+    }
+}
+
+std::optional<midi::CommandRow> QtPopups::editRow(std::string_view title, int cmd,
+                                                  const RowEditorPrefill& prefill) {
+    if (!row_editor_) {
+        return std::nullopt;
+    }
+    return row_editor_(title, cmd, prefill);
+}
+
+void QtPopups::setRowEditor(RowEditor editor) {
+    row_editor_ = std::move(editor);
+}
+
+} // namespace ui

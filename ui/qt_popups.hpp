@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/popups.hpp"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace ui {
+
+// The popups as Qt dialogs, each run modally with exec() until answered. Handler popups have
+// no title bar and the handlers' background colours; start-up popups keep Qt's own look.
+// Every popup shows its text in a label named "popupText"; its buttons are named "popupOk",
+// "popupCancel", "popupYes" and "popupNo", its text input "popupInput" and the folder chooser
+// inside it "popupFolders", so that tests and desktop scripts can answer them.
+class QtPopups : public Popups {
+public:
+    using RowEditor = std::function<std::optional<midi::CommandRow>(
+        std::string_view title, int cmd, const RowEditorPrefill& prefill)>;
+
+    // Popups are centred on parent, when given; it may be destroyed before the popups are.
+    explicit QtPopups(QWidget* parent = nullptr);
+
+    void message(std::string_view text, PopupLook look = PopupLook::Handler) override;
+    std::optional<std::string> prompt(std::string_view text) override;
+    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
+                                            PopupLook look = PopupLook::Handler) override;
+    std::string yesNo(std::string_view text) override;
+    // Runs the row editor given to setRowEditor; nothing without one.
+    std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
+                                            const RowEditorPrefill& prefill) override;
+
+    void setRowEditor(RowEditor editor);
+
+private:
+    QPointer<QWidget> parent_;
+    RowEditor row_editor_;
+};
+
+} // namespace ui
