@@ -1,10 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/qt_editor.hpp"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
-    window.show();
-    return QApplication::exec();
+    return app::runEditor(argc, argv);
 }

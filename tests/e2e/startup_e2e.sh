@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the real editor under a virtual X display, as a user would, and checks how it ends.
+#   startup_e2e.sh <editor> card     - "A:/syx" in the working folder: the window opens on it,
+#                                      Quit is clicked, exit status 0
+#   startup_e2e.sh <editor> no-card  - an empty working folder: the chooser is cancelled, the
+#                                      error popup dismissed, exit status 1, no main window
+set -euo pipefail
+editor=$(realpath "$1")
+mode=$2
+
+if [[ -z ${INSIDE_XVFB:-} ]]; then
+    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM # a real window on the virtual display
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+title="Editor for Sorvane SDcard files"
+
+# Waits up to ~10 s for a window whose name matches; prints its id.
+wait_for_window() {
+    for _ in $(seq 100); do
+        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+case $mode in
+card)
+    mkdir -p "A:/syx/Songs"
+    printf '\x90\x3c\x64' > "A:/syx/Songs/a.srq"
+    "$editor" > out.txt 2>&1 &
+    pid=$!
+    window=$(wait_for_window "$title") || { echo "main window did not open"; exit 1; }
+    # The "_Title_" label shows the root as found.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Quit is the bottom-left button.
+    xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - 20)) click 1
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || { echo "exit status $status, expected 0"; cat out.txt; exit 1; }
+    ;;
+no-card)
+    "$editor" > out.txt 2>&1 &
+    pid=$!
+    seen_main=0
+    chooser=$(wait_for_window "syx folder not found") || { echo "no folder chooser"; exit 1; }
+    xdotool windowactivate --sync "$chooser" 2>/dev/null || xdotool windowfocus --sync "$chooser"
+    xdotool key --clearmodifiers Escape
+    popup=$(wait_for_window "Can't find folder") || { echo "no error popup"; exit 1; }
+    if xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; then
+        seen_main=1
+    fi
+    xdotool windowactivate --sync "$popup" 2>/dev/null || xdotool windowfocus --sync "$popup"
+    xdotool key --clearmodifiers Return
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 1 ]] || { echo "exit status $status, expected 1"; cat out.txt; exit 1; }
+    [[ $seen_main -eq 0 ]] || { echo "the main window appeared"; exit 1; }
+    ;;
+*)
+    echo "unknown mode $mode"
+    exit 2
+    ;;
+esac
+echo "ok: $mode"
