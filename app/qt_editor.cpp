@@ -1,5 +1,6 @@
 #include "app/qt_editor.hpp"
 
+#include "app/card_volumes.hpp"
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "rows/edit_dialog.hpp"
@@ -16,6 +17,7 @@ int runEditor(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sorvane card editor"));
 
     ui::QtPopups startup_popups;
+    startup_popups.setChooserShortcuts(syxFoldersOnThisMachine());
     const auto root = chooseRootFolder(startup_popups);
     if (!root) {
         return 1;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -125,6 +126,13 @@ std::optional<std::string> QtPopups::chooseFolder(std::string_view text, std::st
     if (!start.empty()) {
         folders->setDirectory(qtPathText(start));
     }
+    if (!chooser_shortcuts_.empty()) {
+        QList<QUrl> places = folders->sidebarUrls();
+        for (const std::string& folder : chooser_shortcuts_) {
+            places.prepend(QUrl::fromLocalFile(qtPathText(folder)));
+        }
+        folders->setSidebarUrls(places);
+    }
     if (auto* box = folders->findChild<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons()) {
             const bool cancel = box->buttonRole(button) == QDialogButtonBox::RejectRole;
@@ -164,6 +172,10 @@ std::optional<midi::CommandRow> QtPopups::editRow(std::string_view title, int cm
         return std::nullopt;
     }
     return row_editor_(title, cmd, prefill);
+}
+
+void QtPopups::setChooserShortcuts(std::vector<std::string> folders) {
+    chooser_shortcuts_ = std::move(folders);
 }
 
 void QtPopups::setRowEditor(RowEditor editor) {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace ui {
 
@@ -31,10 +33,14 @@ public:
                                             const RowEditorPrefill& prefill) override;
 
     void setRowEditor(RowEditor editor);
+    // Folders offered one click away in the side bar of the folder chooser, such as the
+    // syx folders of the cards that are plugged in.
+    void setChooserShortcuts(std::vector<std::string> folders);
 
 private:
     QPointer<QWidget> parent_;
     RowEditor row_editor_;
+    std::vector<std::string> chooser_shortcuts_;
 };
 
 } // namespace ui
