@@ -58,9 +58,14 @@ void flushFolder(const fs::path& folder) {
 fs::path temporaryPathBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path name = target.filename();
-    name += ".saving-" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    return target.parent_path() / fs::path("." + name.string());
+    // Built by appending: GCC 12's -Wrestrict misfires on "." + string at -O3.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".saving-";
+    name += std::to_string(stamp);
+    name += '-';
+    name += std::to_string(counter++);
+    return target.parent_path() / fs::path(name);
 }
 
 std::error_code writeAll(const fs::path& temporary, std::span<const std::uint8_t> bytes) {

@@ -47,10 +47,16 @@ std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t r
     }
     std::size_t number = 0;
     for (const char digit : answer) {
-        number = number * 10 + static_cast<std::size_t>(digit - '0');
-        if (number > row_count) {
-            return std::nullopt; // also stops before the number could overflow
+        // Both checks come before the arithmetic, so the number never wraps back into range.
+        const auto value = static_cast<std::size_t>(digit - '0');
+        if (number > row_count / 10) {
+            return std::nullopt;
         }
+        number *= 10;
+        if (value > row_count - number) {
+            return std::nullopt;
+        }
+        number += value;
     }
     if (number < 1) {
         return std::nullopt;

@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-14
-    xvfb xauth xdotool
+    clang libclang-rt-14-dev
+    xvfb xauth xdotool imagemagick
 )
 
 missing=()

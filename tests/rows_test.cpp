@@ -6,6 +6,7 @@
 #include "scripted_popups.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -96,6 +97,16 @@ TEST_P(RowNumberTest, OnlyDigitsNamingARowCount) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RowNumberTest, testing::ValuesIn(ROW_NUMBER_CASES),
                          caseName<RowNumberCase>);
+
+TEST(RowNumberLimitTest, NumbersPastTheLargestCountNeverWrapIntoRange) {
+    constexpr auto most = std::numeric_limits<std::size_t>::max();
+    const std::string largest = std::to_string(most);
+    std::string wraps_to_one = largest;
+    wraps_to_one.back() = static_cast<char>(wraps_to_one.back() + 2); // most + 2, which wraps to 1
+    EXPECT_EQ(rows::parseRowNumber(largest, most), most);
+    EXPECT_EQ(rows::parseRowNumber(wraps_to_one, most), std::nullopt);
+    EXPECT_EQ(rows::parseRowNumber(largest + "0", most), std::nullopt);
+}
 
 // ---- the row list commands
 

@@ -1,0 +1,388 @@
+// The editor's speed and memory figures, each beside its baseline in the same run.
+// scripts/bench.sh builds this in Release and prints the table with the ratios.
+#include "app/save_file.hpp"
+#include "app/state.hpp"
+#include "bench/fixtures.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "rows/row_commands.hpp"
+#include "tree/tree_event.hpp"
+#include "ui/main_window.hpp"
+#include "ui/popups.hpp"
+
+#include <QApplication>
+#include <QListView>
+#include <QListWidget>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::size_t MILLION = 1'000'000;
+constexpr std::size_t CARD_ENTRIES = 10'000;
+
+fs::path workFolder() {
+    static const fs::path folder = [] {
+        fs::path path = fs::temp_directory_path() / ("editor-bench-" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// The 10^6-message file; EDITOR_BENCH_MIDI names one made beforehand by make_fixture (the
+// same generator and seed), so that a peer reader can be timed on the very same bytes.
+const std::string& commandFile(std::size_t messages = MILLION) {
+    static std::map<std::size_t, std::string> files;
+    auto& path = files[messages];
+    if (path.empty()) {
+        const char* given = std::getenv("EDITOR_BENCH_MIDI");
+        if (messages == MILLION && given != nullptr && *given != '\0') {
+            path = given;
+        } else {
+            path = (workFolder() / ("rows" + std::to_string(messages) + ".srq")).string();
+            bench::writeBytes(path, bench::makeCommandBytes(messages));
+        }
+    }
+    return path;
+}
+
+std::size_t residentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+midi::RowList readRows(const std::string& path) {
+    std::ostringstream console;
+    return midi::parseMidiFile(path, console).rows;
+}
+
+// Answers every popup at once, as a user who always agrees.
+class AgreeingPopups : public ui::Popups {
+public:
+    std::string move_target = "1";
+    void message(std::string_view, ui::PopupLook) override {}
+    std::optional<std::string> prompt(std::string_view) override { return move_target; }
+    std::optional<std::string> chooseFolder(std::string_view, std::string_view,
+                                            ui::PopupLook) override {
+        return std::nullopt;
+    }
+    std::string yesNo(std::string_view) override { return "Yes"; }
+    std::optional<midi::CommandRow> editRow(std::string_view, int cmd,
+                                            const ui::RowEditorPrefill&) override {
+        return midi::makeCommandRow("CC7: Volume: 100 CH:0", cmd, 7, 100, 0);
+    }
+};
+
+// A shown main window over the editor's state, as the running editor has it.
+struct Editor {
+    app::EditorState state;
+    AgreeingPopups popups;
+    std::ostringstream console;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<app::Context> context;
+
+    explicit Editor(const std::string& root) {
+        state.STARTING_PATH = root;
+        state.selected_path = root;
+        tree::addFilesInFolder(state.treedata, std::string(), root);
+        window = std::make_unique<ui::MainWindow>(root, &state.treedata, &state.listbox_data);
+        window->show();
+        context = std::make_unique<app::Context>(app::Context{state, popups, *window, console});
+        QCoreApplication::processEvents();
+    }
+    QListView* listView() const { return window->findChild<QListView*>(QStringLiteral("_LIST_")); }
+    QTreeView* treeView() const { return window->findChild<QTreeView*>(QStringLiteral("_TREE_")); }
+    void repaint() const {
+        QCoreApplication::processEvents();
+        window->repaint();
+    }
+};
+
+// Every window the figures use; emptied before the application object goes.
+std::vector<std::unique_ptr<Editor>> all_editors;
+
+Editor* newEditor(const std::string& root) {
+    all_editors.push_back(std::make_unique<Editor>(root));
+    return all_editors.back().get();
+}
+
+Editor& rowEditor(std::size_t messages) {
+    static std::map<std::size_t, Editor*> editors;
+    auto& editor = editors[messages];
+    if (editor == nullptr) {
+        const fs::path root = workFolder() / ("rows-card-" + std::to_string(messages));
+        fs::create_directories(root);
+        editor = newEditor(root.string());
+    }
+    editor->state.listbox_data = readRows(commandFile(messages));
+    editor->window->refreshList();
+    editor->repaint();
+    return *editor;
+}
+
+void BM_Read(benchmark::State& bench_state, std::size_t messages) {
+    const std::string& path = commandFile(messages);
+    std::size_t rows = 0;
+    for (auto _ : bench_state) {
+        const midi::RowList read = readRows(path);
+        rows = read.size();
+        benchmark::DoNotOptimize(read.data());
+    }
+    bench_state.SetItemsProcessed(static_cast<std::int64_t>(rows) * bench_state.iterations());
+    bench_state.counters["rows"] = static_cast<double>(rows);
+}
+
+// Run alone in a fresh process (scripts/bench.sh does): earlier benchmarks' freed memory would
+// otherwise be reused without showing in the resident size.
+void BM_Memory(benchmark::State& bench_state) {
+    const std::string& path = commandFile();
+    midi::RowList kept;
+    double per_row = 0;
+    for (auto _ : bench_state) {
+        const std::size_t before = residentBytes();
+        kept = readRows(path);
+        const std::size_t after = residentBytes();
+        per_row = static_cast<double>(after - before) / static_cast<double>(kept.size());
+    }
+    bench_state.counters["bytes_per_row"] = per_row;
+}
+
+enum class Command { Delete, Move, Copy, Edit };
+enum class Where { First, Middle, Last };
+
+std::size_t commandRowNear(const midi::RowList& rows, std::size_t position) {
+    for (std::size_t at = position; at < rows.size(); ++at) {
+        if (std::holds_alternative<midi::CommandRow>(rows[at])) {
+            return at;
+        }
+    }
+    for (std::size_t at = position; at-- > 0;) {
+        if (std::holds_alternative<midi::CommandRow>(rows[at])) {
+            return at;
+        }
+    }
+    return position;
+}
+
+void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
+                   std::size_t messages) {
+    Editor& editor = rowEditor(messages);
+    auto& rows = editor.state.listbox_data;
+    editor.state.selected_type = {std::string(tree::FILE)};
+    for (auto _ : bench_state) {
+        const std::size_t last = rows.size() - 1;
+        std::size_t position = where == Where::First ? 0 : where == Where::Middle ? last / 2 : last;
+        app::Event event;
+        event.key = "bench";
+        switch (command) {
+        case Command::Delete:
+            event.list_selection = {position};
+            rows::deleteRow(*editor.context, event);
+            break;
+        case Command::Move:
+            // To the next place (the previous one for the last row).
+            event.list_selection = {position};
+            editor.popups.move_target = std::to_string(position == last ? last : position + 2);
+            rows::moveRow(*editor.context, event);
+            break;
+        case Command::Copy:
+            event.list_selection = {position};
+            rows::copyRow(*editor.context, event);
+            break;
+        case Command::Edit:
+            position = commandRowNear(rows, position);
+            event.list_selection = {position};
+            rows::editRow(*editor.context, event);
+            break;
+        }
+        editor.repaint();
+    }
+    bench_state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+// The baseline: the same refresh done by refilling a widget list box with every row's line.
+void BM_RefillListWidget(benchmark::State& bench_state) {
+    const midi::RowList rows = readRows(commandFile());
+    QListWidget list;
+    list.resize(400, 400);
+    list.show();
+    QCoreApplication::processEvents();
+    for (auto _ : bench_state) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(rows.size()));
+        for (const midi::Row& row : rows) {
+            const std::string_view text = midi::displayText(row);
+            lines.push_back(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        }
+        list.clear();
+        list.addItems(lines);
+        list.setCurrentRow(0);
+        QCoreApplication::processEvents();
+        list.repaint();
+    }
+}
+
+struct Card {
+    std::string root;
+    Editor* editor = nullptr;
+};
+
+Card& card() {
+    static Card made = [] {
+        Card result;
+        result.root = (workFolder() / "card" / "syx").string();
+        bench::makeCard(result.root, CARD_ENTRIES);
+        result.editor = newEditor(result.root);
+        // A person's view: the top-level folders open, a file deep down selected.
+        QTreeView* view = result.editor->treeView();
+        auto* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            view->setExpanded(model->index(row, 0), true);
+        }
+        view->setCurrentIndex(model->index(0, 0, model->index(0, 0)));
+        result.editor->repaint();
+        return result;
+    }();
+    return made;
+}
+
+void BM_ReloadTree(benchmark::State& bench_state) {
+    Card& fixture = card();
+    for (auto _ : bench_state) {
+        tree::reloadTree(*fixture.editor->context);
+        fixture.editor->repaint();
+    }
+    bench_state.counters["nodes"] = static_cast<double>(fixture.editor->state.treedata.size());
+}
+
+// The baseline: a bare recursive listing that asks every entry's type, following links.
+void BM_ListCard(benchmark::State& bench_state) {
+    const Card& fixture = card();
+    std::size_t entries = 0;
+    std::size_t folders = 0;
+    for (auto _ : bench_state) {
+        entries = 0;
+        folders = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(fixture.root)) {
+            ++entries;
+            folders += entry.is_directory() ? 1U : 0U;
+        }
+        benchmark::DoNotOptimize(folders);
+    }
+    bench_state.counters["entries"] = static_cast<double>(entries);
+}
+
+struct SaveFixture {
+    Editor* editor = nullptr;
+    std::string target;
+    std::vector<std::uint8_t> bytes;
+};
+
+SaveFixture& saveFixture() {
+    static SaveFixture made = [] {
+        SaveFixture result;
+        const fs::path root = workFolder() / "save-card";
+        fs::create_directories(root);
+        result.target = (root / "long.srq").string();
+        fs::copy_file(commandFile(), result.target, fs::copy_options::overwrite_existing);
+        result.editor = newEditor(root.string());
+        auto& state = result.editor->state;
+        state.listbox_data = readRows(result.target);
+        state.selected_type = {std::string(tree::FILE)};
+        state.selected_path = result.target;
+        result.bytes = midi::encodeRows(state.listbox_data);
+        return result;
+    }();
+    return made;
+}
+
+void BM_SaveFile(benchmark::State& bench_state) {
+    SaveFixture& fixture = saveFixture();
+    const app::Event event{"Save File", {}, {}};
+    for (auto _ : bench_state) {
+        app::saveFile(*fixture.editor->context, event);
+    }
+    bench_state.SetBytesProcessed(static_cast<std::int64_t>(fixture.bytes.size()) *
+                                  bench_state.iterations());
+}
+
+// The baseline: the same number of bytes in one call through the same atomic path.
+void BM_SaveBytesOnce(benchmark::State& bench_state) {
+    SaveFixture& fixture = saveFixture();
+    for (auto _ : bench_state) {
+        benchmark::DoNotOptimize(app::saveBytesAtomically(fixture.target, fixture.bytes));
+    }
+    bench_state.SetBytesProcessed(static_cast<std::int64_t>(fixture.bytes.size()) *
+                                  bench_state.iterations());
+}
+
+void registerAll() {
+    using benchmark::RegisterBenchmark;
+    const auto ms = benchmark::kMillisecond;
+    RegisterBenchmark("Read/1000000", BM_Read, MILLION)->Unit(ms);
+    RegisterBenchmark("Memory", BM_Memory)->Iterations(1)->Unit(ms);
+    const std::pair<Command, const char*> commands[] = {{Command::Delete, "Delete"},
+                                                        {Command::Move, "Move"},
+                                                        {Command::Copy, "Copy"},
+                                                        {Command::Edit, "Edit"}};
+    const std::pair<Where, const char*> places[] = {
+        {Where::First, "first"}, {Where::Middle, "middle"}, {Where::Last, "last"}};
+    for (const auto& [command, name] : commands) {
+        for (const auto& [where, place] : places) {
+            RegisterBenchmark((std::string("Refresh/") + name + "/" + place).c_str(), BM_RowCommand,
+                              command, where, MILLION)
+                ->Unit(ms)
+                ->MinTime(0.3);
+        }
+    }
+    RegisterBenchmark("RefillListWidget/1000000", BM_RefillListWidget)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
+    RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
+    RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("SaveBytesOnce/1000000", BM_SaveBytesOnce)->Unit(ms)->MinTime(1.0);
+    for (const std::size_t messages : {1'000UL, 10'000UL, 100'000UL, 1'000'000UL}) {
+        const std::string count = std::to_string(messages);
+        RegisterBenchmark(("Growth/Read/" + count).c_str(), BM_Read, messages)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("Growth/Refresh/" + count).c_str(), BM_RowCommand, Command::Copy,
+                          Where::Middle, messages)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The window is drawn off screen: the figures need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    all_editors.clear();
+    std::error_code ignored;
+    fs::remove_all(workFolder(), ignored);
+    return 0;
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each figure, its baseline, the ratio and the target."""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import time
+
+
+def load(path):
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        runs = json.load(f)["benchmarks"]
+    return {run["name"].split("/iterations")[0].split("/min_time")[0]: run for run in runs}
+
+
+def ms(run):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
+def startup_times(probe, card, runs=15):
+    """Median wall time of each program from process start to its window shown."""
+    times = {"editor": [], "bare": []}
+    for _ in range(runs):  # alternated, so that a noisy moment hits both
+        for mode, args in (("editor", [probe, "editor", card]), ("bare", [probe, "bare"])):
+            start = time.perf_counter()
+            subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times[mode].append((time.perf_counter() - start) * 1e3)
+    return statistics.median(times["editor"]), statistics.median(times["bare"])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--card", required=True)
+    options = parser.parse_args()
+    runs = load(os.path.join(options.work, "main.json"))
+    runs.update(load(os.path.join(options.work, "memory.json")))
+    lines = []  # (figure, value, baseline, ratio, target, holds)
+
+    def add(figure, value, baseline, ratio, target, holds):
+        lines.append((figure, value, baseline, ratio, target, "yes" if holds else "NO"))
+
+    read = runs["Read/1000000"]
+    rows_per_s = read["items_per_second"]
+    mido_path = os.path.join(options.work, "mido.json")
+    if os.path.exists(mido_path) and os.path.getsize(mido_path) > 0:
+        with open(mido_path) as f:
+            mido = json.load(f)
+        mido_rate = mido["messages"] / mido["seconds"]
+        ratio = rows_per_s / mido_rate
+        add("Read 10^6 msgs (rows/s)", f"{rows_per_s / 1e6:.2f} M/s",
+            f"mido {mido_rate / 1e6:.3f} M/s", f"{ratio:.1f}x", ">= 40x", ratio >= 40)
+    else:
+        print("python3-mido is not available: the reading ratio is skipped")
+        add("Read 10^6 msgs (rows/s)", f"{rows_per_s / 1e6:.2f} M/s", "mido: skipped", "-",
+            ">= 40x", False)
+
+    memory = runs["Memory"]["bytes_per_row"]
+    add("Memory (RSS bytes/row)", f"{memory:.1f} B", "-", "-", "<= 64 B", memory <= 64)
+
+    refill = ms(runs["RefillListWidget/1000000"])
+    for command in ("Delete", "Move", "Copy", "Edit"):
+        for place in ("first", "middle", "last"):
+            took = ms(runs[f"Refresh/{command}/{place}"])
+            add(f"Refresh {command} {place} (10^6)", f"{took:.2f} ms",
+                f"QListWidget {refill:.0f} ms", f"{took / refill:.4f}x", "< 8 ms", took < 8)
+
+    reload = ms(runs["ReloadTree/10000"])
+    listing = ms(runs["ListCard/10000"])
+    add("reloadTree 10^4 entries", f"{reload:.2f} ms", f"listing {listing:.2f} ms",
+        f"{reload / listing:.2f}x", "<= 2x", reload <= 2 * listing)
+
+    save = ms(runs["SaveFile/1000000"])
+    once = ms(runs["SaveBytesOnce/1000000"])
+    add("Save File 10^6 rows", f"{save:.2f} ms", f"one write {once:.2f} ms",
+        f"{save / once:.2f}x", "<= 1.5x", save <= 1.5 * once)
+
+    editor, bare = startup_times(options.probe, options.card)
+    add("Start-up, 10^3-file card", f"{editor:.1f} ms", f"empty window {bare:.1f} ms",
+        f"{editor / bare:.2f}x", "<= 1.5x", editor <= 1.5 * bare)
+
+    per_message = {}
+    for kind in ("Read", "Refresh"):
+        for count in (1000, 10000, 100000, 1000000):
+            run = runs[f"Growth/{kind}/{count}"]
+            per_message[(kind, count)] = ms(run) * 1e6 / count
+    for kind in ("Read", "Refresh"):
+        small = per_message[(kind, 1000)]
+        costs = "  ".join(f"{per_message[(kind, n)]:.1f}" for n in (1000, 10000, 100000, 1000000))
+        big = per_message[(kind, 1000000)]
+        # Refresh is meant to be flat in total, so its cost per message falls with size.
+        holds = big <= 2 * min(per_message[(kind, n)] for n in (1000, 10000, 100000))
+        add(f"Growth {kind} ns/msg 10^3..10^6", costs, f"10^3: {small:.1f}",
+            f"{big / small:.2f}x", "flat", holds)
+
+    headers = ("Figure", "Value", "Baseline", "Ratio", "Target", "Holds")
+    widths = [max(len(str(row[i])) for row in lines + [headers]) for i in range(len(headers))]
+    print("  ".join(h.ljust(w) for h, w in zip(headers, widths)))
+    print("  ".join("-" * w for w in widths))
+    for row in lines:
+        print("  ".join(str(cell).ljust(w) for cell, w in zip(row, widths)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,43 @@
+// Process start to the main window shown, off screen; scripts/bench.sh times it from outside.
+//   startup_probe editor <card folder>   the editor's own start-up and window
+//   startup_probe bare                   the baseline: an empty window
+#include "app/startup.hpp"
+#include "ui/main_window.hpp"
+
+#include <QApplication>
+#include <QWindow>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void showUntilExposed(QWidget& window) {
+    window.show();
+    while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (std::strcmp(argv[1], "bare") == 0) {
+        QWidget window;
+        showUntilExposed(window);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "editor") != 0 || argc < 3) {
+        return 2;
+    }
+    app::EditorState state;
+    app::initialiseState(state, argv[2]);
+    ui::MainWindow window(state.STARTING_PATH, &state.treedata, &state.listbox_data);
+    showUntilExposed(window);
+    return 0;
+}
