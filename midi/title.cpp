@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace midi {
 namespace detail {
@@ -96,16 +97,13 @@ Title& Title::operator=(const Title& other) noexcept {
     return *this;
 }
 
+// A swap: erasing or moving one of a million rows moves every row after it, and a swap costs
+// no reference count change, where releasing the old title here would cost an atomic step per
+// row. The source keeps this title's old text until it goes, which any value allows.
 Title& Title::operator=(Title&& other) noexcept {
-    if (this != &other) {
-        detail::release(block_);
-        block_ = other.block_;
-        offset_ = other.offset_;
-        length_ = other.length_;
-        other.block_ = nullptr;
-        other.offset_ = 0;
-        other.length_ = 0;
-    }
+    std::swap(block_, other.block_);
+    std::swap(offset_, other.offset_);
+    std::swap(length_, other.length_);
     return *this;
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -484,6 +485,31 @@ TEST_F(MainWindow, RefreshListSelectsTheGivenRowInViewWithoutAnEvent) {
     w.click(list, list->model()->index(0, 0));
     EXPECT_EQ(w.events, std::vector<std::string>{"_LIST_"});
     EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{0});
+    w.window.hide();
+}
+
+// A list longer than one layout batch: the view lays it out between events, and a row that no
+// batch has reached yet must still end up selected and scrolled into view, with the scroll
+// range covering every row.
+TEST_F(MainWindow, RefreshListOfALongListScrollsToARowLaidOutLater) {
+    midi::RowList rows = sampleRows(60'000);
+    Window w(nullptr, &rows);
+    w.show();
+    QListView* list = w.list();
+
+    w.window.refreshList(59'999);
+    EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{59'999});
+    const QModelIndex last = list->model()->index(59'999, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return list->viewport()->rect().contains(list->visualRect(last));
+    })) << "the last row is scrolled into view once laid out";
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+
+    w.window.refreshList(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return list->viewport()->rect().contains(list->visualRect(list->model()->index(0, 0)));
+    }));
+    EXPECT_TRUE(w.events.empty());
     w.window.hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
+#include "ui/row_list_view.hpp"
 #include "ui/tree_model.hpp"
 
 #include <QCloseEvent>
@@ -107,7 +108,7 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     : QWidget(parent), tree_(tree), tree_model_(new TreeModel(tree, this)),
       list_model_(new RowListModel(rows, this)),
       tree_view_(new SizedView<QTreeView>(TREE_COLUMNS, TREE_ROWS, true)),
-      list_view_(new SizedView<QListView>(LIST_COLUMNS, LIST_ROWS, false)) {
+      list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)) {
     setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
 
     auto makeButton = [this](const QString& caption, const char* key) {
