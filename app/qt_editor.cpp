@@ -12,6 +12,59 @@
 
 namespace app {
 
+namespace {
+
+// Shows the busy cursor while a handler works; a popup the handler opens gets the normal
+// cursor back while the person answers it.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+class IdleCursor {
+public:
+    IdleCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~IdleCursor() { QApplication::restoreOverrideCursor(); }
+    IdleCursor(const IdleCursor&) = delete;
+    IdleCursor& operator=(const IdleCursor&) = delete;
+};
+
+class PopupsWithIdleCursor : public ui::Popups {
+public:
+    explicit PopupsWithIdleCursor(ui::Popups& popups) : popups_(popups) {}
+
+    void message(std::string_view text, ui::PopupLook look) override {
+        const IdleCursor idle;
+        popups_.message(text, look);
+    }
+    std::optional<std::string> prompt(std::string_view text) override {
+        const IdleCursor idle;
+        return popups_.prompt(text);
+    }
+    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
+                                            ui::PopupLook look) override {
+        const IdleCursor idle;
+        return popups_.chooseFolder(text, start, look);
+    }
+    std::string yesNo(std::string_view text) override {
+        const IdleCursor idle;
+        return popups_.yesNo(text);
+    }
+    std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
+                                            const ui::RowEditorPrefill& prefill) override {
+        const IdleCursor idle;
+        return popups_.editRow(title, cmd, prefill);
+    }
+
+private:
+    ui::Popups& popups_;
+};
+
+} // namespace
+
 int runEditor(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane card editor"));
@@ -31,7 +84,8 @@ int runEditor(int argc, char** argv) {
         [&window](std::string_view title, int cmd, const ui::RowEditorPrefill& prefill) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
-    Context context{state, popups, window, std::cout};
+    PopupsWithIdleCursor handler_popups(popups);
+    Context context{state, handler_popups, window, std::cout};
 
     bool running = true;
     window.setEventHandler([&](const std::string& key) {
@@ -39,6 +93,8 @@ int runEditor(int argc, char** argv) {
             return;
         }
         const Event event{key, window.selectedTreeKeys(), window.selectedRows()};
+        // A long read, save or tree rebuild is work a person notices.
+        const BusyCursor busy;
         if (!dispatch(context, event)) {
             running = false;
             QCoreApplication::exit(0);
