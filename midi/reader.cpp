@@ -1,5 +1,6 @@
 #include "midi/reader.hpp"
 
+#include "midi/huge_pages.hpp"
 #include "midi/names.hpp"
 
 #include <array>
@@ -111,6 +112,7 @@ RowList parseMidiData(std::span<const std::uint8_t> data) {
     RowList commands;
     // Most messages take two or three bytes; untouched capacity costs no resident memory.
     commands.reserve(data.size() / 2);
+    adviseHugePages(commands.data(), commands.capacity() * sizeof(Row));
     TitleWriter titles;
 
     bool ignore_data = true;

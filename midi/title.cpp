@@ -1,5 +1,7 @@
 #include "midi/title.hpp"
 
+#include "midi/huge_pages.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -16,6 +18,7 @@ struct TitleBlock {
     std::atomic<std::uint32_t> references{1};
     std::uint32_t capacity = 0;
     std::uint32_t used = 0;
+    bool huge = false; // allocated aligned to a huge page
 
     char* text() noexcept { return reinterpret_cast<char*>(this + 1); }
     const char* text() const noexcept { return reinterpret_cast<const char*>(this + 1); }
@@ -23,16 +26,39 @@ struct TitleBlock {
 
 namespace {
 
-constexpr std::uint32_t BLOCK_CAPACITY = 64 * 1024;
+// A writer's blocks grow from the first size to one huge page, so a short file costs little
+// and a long one is stored in huge pages.
+constexpr std::size_t FIRST_BLOCK_CAPACITY = 64 * 1024;
+constexpr std::size_t HUGE_BLOCK_CAPACITY = HUGE_PAGE - sizeof(TitleBlock);
+constexpr std::uint32_t REFERENCES_AHEAD = 4096;
 
 TitleBlock* newBlock(std::size_t capacity) {
     if (capacity > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("title too long");
     }
-    void* memory = ::operator new(sizeof(TitleBlock) + capacity);
+    const bool huge = capacity == HUGE_BLOCK_CAPACITY;
+    void* memory = huge ? ::operator new (HUGE_PAGE, std::align_val_t{HUGE_PAGE})
+                        : ::operator new(sizeof(TitleBlock) + capacity);
+    if (huge) {
+        adviseHugePages(memory, HUGE_PAGE);
+    }
     auto* block = new (memory) TitleBlock;
     block->capacity = static_cast<std::uint32_t>(capacity);
+    block->huge = huge;
     return block;
+}
+
+void release(TitleBlock* block, std::uint32_t count) noexcept {
+    if (block != nullptr &&
+        block->references.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        const bool huge = block->huge;
+        block->~TitleBlock();
+        if (huge) {
+            ::operator delete (block, std::align_val_t{HUGE_PAGE});
+        } else {
+            ::operator delete(block);
+        }
+    }
 }
 
 void retain(TitleBlock* block) noexcept {
@@ -42,10 +68,7 @@ void retain(TitleBlock* block) noexcept {
 }
 
 void release(TitleBlock* block) noexcept {
-    if (block != nullptr && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        block->~TitleBlock();
-        ::operator delete(block);
-    }
+    release(block, 1);
 }
 
 std::uint32_t append(TitleBlock& block, std::string_view text) noexcept {
@@ -70,9 +93,7 @@ Title::Title(std::string_view text) {
 }
 
 Title::Title(detail::TitleBlock* block, std::uint32_t offset, std::uint32_t length) noexcept
-    : block_(block), offset_(offset), length_(length) {
-    detail::retain(block_);
-}
+    : block_(block), offset_(offset), length_(length) {}
 
 Title::Title(const Title& other) noexcept
     : block_(other.block_), offset_(other.offset_), length_(other.length_) {
@@ -119,7 +140,13 @@ std::string_view Title::view() const noexcept {
 }
 
 TitleWriter::~TitleWriter() {
-    detail::release(block_);
+    finishBlock();
+}
+
+void TitleWriter::finishBlock() noexcept {
+    detail::release(block_, spare_references_ + 1);
+    block_ = nullptr;
+    spare_references_ = 0;
 }
 
 Title TitleWriter::make(std::string_view text) {
@@ -127,10 +154,17 @@ Title TitleWriter::make(std::string_view text) {
         return {};
     }
     if (block_ == nullptr || block_->capacity - block_->used < text.size()) {
-        detail::release(block_);
-        block_ = nullptr;
-        block_ = detail::newBlock(std::max<std::size_t>(detail::BLOCK_CAPACITY, text.size()));
+        finishBlock();
+        next_capacity_ = next_capacity_ == 0
+                             ? detail::FIRST_BLOCK_CAPACITY
+                             : std::min(next_capacity_ * 2, detail::HUGE_BLOCK_CAPACITY);
+        block_ = detail::newBlock(std::max(next_capacity_, text.size()));
     }
+    if (spare_references_ == 0) {
+        block_->references.fetch_add(detail::REFERENCES_AHEAD, std::memory_order_relaxed);
+        spare_references_ = detail::REFERENCES_AHEAD;
+    }
+    --spare_references_;
     const std::uint32_t offset = detail::append(*block_, text);
     return Title(block_, offset, static_cast<std::uint32_t>(text.size()));
 }

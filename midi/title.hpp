@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,7 @@ public:
 
 private:
     friend class TitleWriter;
+    // Takes over one reference to the block that the caller already holds.
     Title(detail::TitleBlock* block, std::uint32_t offset, std::uint32_t length) noexcept;
 
     detail::TitleBlock* block_ = nullptr;
@@ -47,7 +49,13 @@ public:
     Title make(std::string_view text);
 
 private:
+    void finishBlock() noexcept;
+
     detail::TitleBlock* block_ = nullptr;
+    // References to block_ taken ahead in one step and not yet given to a title: one atomic
+    // step per title would cost more than making the title.
+    std::uint32_t spare_references_ = 0;
+    std::size_t next_capacity_ = 0;
 };
 
 } // namespace midi
