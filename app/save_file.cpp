@@ -2,11 +2,13 @@
 
 #include "midi/writer.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -68,14 +70,21 @@ fs::path temporaryPathBeside(const fs::path& target) {
     return target.parent_path() / fs::path(name);
 }
 
-std::error_code writeAll(const fs::path& temporary, std::span<const std::uint8_t> bytes) {
+// Writes the content into the open file; false when a write failed.
+using ContentWriter = std::function<bool(std::FILE* file)>;
+
+bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes) {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+std::error_code writeAll(const fs::path& temporary, const ContentWriter& write) {
     errno = 0;
     std::FILE* file = createNewFile(temporary);
     if (file == nullptr) {
         return lastError();
     }
     std::error_code code;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    if (!write(file)) {
         code = lastError();
     }
     if (!code && std::fflush(file) != 0) {
@@ -90,10 +99,7 @@ std::error_code writeAll(const fs::path& temporary, std::span<const std::uint8_t
     return code;
 }
 
-} // namespace
-
-std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
-                                                   std::span<const std::uint8_t> bytes) {
+std::optional<midi::FileError> saveAtomically(const std::string& path, const ContentWriter& write) {
     const fs::path target = midi::pathFromText(path);
     std::error_code code;
     const auto status = fs::status(target, code);
@@ -101,7 +107,7 @@ std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
         return midi::fileError(path, std::make_error_code(std::errc::is_a_directory));
     }
     const fs::path temporary = temporaryPathBeside(target);
-    code = writeAll(temporary, bytes);
+    code = writeAll(temporary, write);
     if (!code && fs::exists(status)) {
         // Keep the file's permission bits; FAT and exFAT have none to keep, which is no error.
         std::error_code ignored;
@@ -119,6 +125,13 @@ std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
+                                                   std::span<const std::uint8_t> bytes) {
+    return saveAtomically(path, [bytes](std::FILE* file) { return writeBytes(file, bytes); });
+}
+
 void saveFile(Context& context, const Event& /*event*/) {
     auto& state = context.state;
     if (!isMidiFileSelected(state)) {
@@ -130,8 +143,20 @@ void saveFile(Context& context, const Event& /*event*/) {
         return;
     }
     context.console << "Number of commands: " << state.listbox_data.size() << '\n';
-    if (const auto error =
-            saveBytesAtomically(state.selected_path, midi::encodeRows(state.listbox_data))) {
+    // Encoded a slice at a time into the file: a whole file's buffer of fresh memory costs
+    // more in page faults than the encoding itself.
+    const std::span<const midi::Row> rows = state.listbox_data;
+    const auto write = [rows](std::FILE* file) {
+        constexpr std::size_t SLICE_ROWS = 128 * 1024;
+        for (std::size_t first = 0; first < rows.size(); first += SLICE_ROWS) {
+            const auto slice = rows.subspan(first, std::min(SLICE_ROWS, rows.size() - first));
+            if (!writeBytes(file, midi::encodeRows(slice))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (const auto error = saveAtomically(state.selected_path, write)) {
         context.popups.message(error->text());
     }
 }

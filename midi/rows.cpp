@@ -59,8 +59,4 @@ std::optional<MarkerRow> markerFromLabel(std::string_view label) noexcept {
     return std::nullopt;
 }
 
-int dataByteCount(int cmd) noexcept {
-    return cmd == PROGRAM_CHANGE || cmd == CHANNEL_PRESSURE ? 1 : 2;
-}
-
 } // namespace midi

@@ -57,6 +57,8 @@ CommandRow makeCommandRow(std::string_view title, int cmd, int data1, int data2,
 std::optional<MarkerRow> markerFromLabel(std::string_view label) noexcept;
 
 // Number of data bytes a message with this command value carries: 1 or 2.
-int dataByteCount(int cmd) noexcept;
+inline int dataByteCount(int cmd) noexcept {
+    return cmd == PROGRAM_CHANGE || cmd == CHANNEL_PRESSURE ? 1 : 2;
+}
 
 } // namespace midi

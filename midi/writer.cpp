@@ -16,11 +16,22 @@ void appendEncodedRow(std::vector<std::uint8_t>& out, const Row& row) {
 }
 
 std::vector<std::uint8_t> encodeRows(std::span<const Row> rows) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(rows.size() * 3);
+    // Written through a pointer into room for the longest case, then cut to size: a push per
+    // byte costs more than the bytes at a million rows.
+    std::vector<std::uint8_t> bytes(rows.size() * 3);
+    std::uint8_t* out = bytes.data();
     for (const Row& row : rows) {
-        appendEncodedRow(bytes, row);
+        if (const auto* command = std::get_if<CommandRow>(&row)) {
+            *out++ = static_cast<std::uint8_t>(command->statusByte());
+            *out++ = command->data1;
+            if (dataByteCount(command->cmd) == 2) {
+                *out++ = command->data2;
+            }
+        } else {
+            *out++ = std::get<MarkerRow>(row).byte();
+        }
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -232,6 +233,214 @@ TEST(SoakTest, RowCommandsMatchAPlainList) {
     EXPECT_EQ(content(midi::parseMidiData(card.bytes("song.srq"))), content(reference))
         << "SOAK_SEED=" << seed << ": the saved file differs from the list";
     EXPECT_EQ(midi::parseMidiFile(path, console).rows.size(), reference.size());
+}
+
+// ---- files and folders
+
+// The card as the model expects it: "Songs/" for a folder, "Songs/a.srq" for a file, each
+// file with its bytes.
+using CardModel = std::map<std::string, std::string>;
+
+CardModel snapshotOf(const fs::path& root) {
+    CardModel entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        if (entry.is_directory()) {
+            entries[relative + "/"] = "";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            entries[relative] = {std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
+        }
+    }
+    return entries;
+}
+
+std::string parentOf(const std::string& relative) {
+    const std::string trimmed =
+        relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
+    const auto slash = trimmed.rfind('/');
+    return slash == std::string::npos ? "" : trimmed.substr(0, slash + 1);
+}
+
+std::string nameOf(const std::string& relative) {
+    const std::string trimmed =
+        relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
+    return trimmed.substr(trimmed.rfind('/') + 1);
+}
+
+bool exists(const CardModel& model, const std::string& relative_without_slash) {
+    return model.contains(relative_without_slash) || model.contains(relative_without_slash + "/");
+}
+
+// Typed names: good ones from a small set so that they collide often, and refused ones.
+const char* const FOLDER_NAMES[] = {"A", "B", "C", "A", "../Out", "x/y", "..", ""};
+const char* const FILE_NAMES[] = {"a", "b.srq", "c", "a.srq", "../out", "d/e"};
+
+TEST(SoakTest, FileCommandsMatchAModelAndStayInsideTheRoot) {
+    const unsigned seed = soakSeed();
+    std::mt19937 random(seed);
+    StepLog log(seed);
+    TempCard card;
+    const fs::path root = card.folder("card");
+    card.file("outside/keep.srq", {1, 2, 3});
+    card.file("Out/keep.srq", {4});
+    card.file("card/Songs/a.srq", {0x90, 60, 100});
+    card.file("card/b.srq", {0xC0, 5});
+    card.folder("card/Live");
+    const auto outside = [&] {
+        CardModel all = snapshotOf(card.root());
+        std::erase_if(all, [](const auto& entry) { return entry.first.starts_with("card/"); });
+        return all;
+    };
+    const CardModel outside_before = outside();
+    CardModel model = snapshotOf(root);
+
+    app::EditorState state;
+    ScriptedPopups popups;
+    RecordingViews views;
+    std::ostringstream console;
+    app::Context context{state, popups, views, console};
+    app::initialiseState(state, root.string());
+    const auto absolute = [&](const std::string& relative) {
+        const std::string trimmed =
+            relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
+        return trimmed.empty() ? root.string() : (root / trimmed).string();
+    };
+
+    for (int step = 0; step < 2'000; ++step) {
+        // Select the root or any entry the model holds.
+        std::vector<std::string> nodes{""};
+        for (const auto& [relative, bytes] : model) {
+            nodes.push_back(relative);
+        }
+        const std::string selected = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
+        const bool folder = selected.empty() || selected.ends_with('/');
+        app::dispatch(context, {"_TREE_", {absolute(selected)}, {}});
+        popups.calls.clear();
+
+        std::vector<std::string> folders{""};
+        for (const auto& [relative, bytes] : model) {
+            if (relative.ends_with('/')) {
+                folders.push_back(relative);
+            }
+        }
+        const std::string target_folder = folders[pick<std::size_t>(random, 0, folders.size() - 1)];
+        const std::string base = folder ? selected : parentOf(selected);
+        std::string step_text;
+        app::Event event;
+        switch (pick(random, 0, 5)) {
+        case 0: {
+            event.key = "_NewFolder_";
+            const std::string name = FOLDER_NAMES[pick<std::size_t>(random, 0, 7)];
+            popups.answers.emplace_back(name);
+            step_text = "new folder '" + name + "'";
+            const std::string in = folder ? selected : "";
+            if (!name.empty() && name != ".." && name.find('/') == std::string::npos &&
+                !exists(model, in + name)) {
+                model[in + name + "/"] = "";
+            }
+            break;
+        }
+        case 1: {
+            event.key = "_NewFile_";
+            const std::string typed = FILE_NAMES[pick<std::size_t>(random, 0, 5)];
+            step_text = "new file '" + typed + "'";
+            if (!folder) {
+                break; // a note asks for a folder first
+            }
+            popups.answers.emplace_back(typed);
+            const std::string name = typed.ends_with(".srq") ? typed : typed + ".srq";
+            if (typed.find('/') == std::string::npos && !exists(model, selected + name)) {
+                model[selected + name] = "";
+            }
+            break;
+        }
+        case 2: {
+            event.key = "_RenameFile_";
+            step_text = "rename";
+            if (selected.empty()) {
+                break; // the root is refused
+            }
+            const std::string typed = folder ? FOLDER_NAMES[pick<std::size_t>(random, 0, 7)]
+                                             : FILE_NAMES[pick<std::size_t>(random, 0, 5)];
+            popups.answers.emplace_back(typed);
+            step_text += " '" + typed + "'";
+            if (typed.find('/') != std::string::npos) {
+                break;
+            }
+            if (folder) {
+                const std::string to = base.empty() ? "" : parentOf(selected);
+                if (typed.empty() || typed == ".." || exists(model, to + typed)) {
+                    break;
+                }
+                CardModel renamed;
+                for (const auto& [relative, bytes] : model) {
+                    renamed[relative.starts_with(selected)
+                                ? to + typed + "/" + relative.substr(selected.size())
+                                : relative] = bytes;
+                }
+                model = renamed;
+            } else {
+                const std::string name = typed.ends_with(".srq") ? typed : typed + ".srq";
+                if (!exists(model, base + name)) {
+                    model[base + name] = model[selected];
+                    model.erase(selected);
+                }
+            }
+            break;
+        }
+        case 3:
+        case 4: {
+            const bool move = pick(random, 0, 1) == 0;
+            event.key = move ? "_MoveFile_" : "_CopyFile_";
+            step_text = std::string(move ? "move" : "copy") + " to '" + target_folder + "'";
+            if (folder) {
+                break; // a note asks for a file first
+            }
+            popups.answers.emplace_back(absolute(target_folder));
+            const std::string to = target_folder + nameOf(selected);
+            if (target_folder == base || model.contains(to + "/") || (move && model.contains(to))) {
+                break;
+            }
+            model[to] = model[selected];
+            if (move) {
+                model.erase(selected);
+            }
+            break;
+        }
+        default: {
+            event.key = "_DeleteFile_";
+            const bool yes = pick(random, 0, 3) != 0;
+            step_text = std::string("delete answered ") + (yes ? "Yes" : "No");
+            if (selected.empty()) {
+                break; // the root is refused
+            }
+            popups.answers.emplace_back(yes ? "Yes" : "No");
+            const bool empty_or_file =
+                !folder || std::none_of(model.begin(), model.end(), [&](const auto& entry) {
+                    return entry.first != selected && entry.first.starts_with(selected);
+                });
+            if (yes && empty_or_file) {
+                model.erase(selected);
+            }
+            break;
+        }
+        }
+        log.add(step_text + " with '" + selected + "' selected");
+
+        app::dispatch(context, event);
+
+        const CardModel disk = snapshotOf(root);
+        if (disk != model || !popups.answers.empty() || outside() != outside_before) {
+            ADD_FAILURE() << log.failure() << "card:\n"
+                          << testing::PrintToString(disk) << "\nexpected:\n"
+                          << testing::PrintToString(model) << "\noutside the card:\n"
+                          << testing::PrintToString(outside())
+                          << "\npopups: " << testing::PrintToString(popups.calls);
+            return;
+        }
+    }
 }
 
 } // namespace
