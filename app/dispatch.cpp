@@ -26,6 +26,13 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{"_DeleteRow_", rows::deleteRow},
     DispatchEntry{"_EditRow_", rows::editRow},
     DispatchEntry{"Save File", saveFile},
+    // Keyboard only: no button raises these.
+    DispatchEntry{"_MoveRowUp_", rows::moveRowUp},
+    DispatchEntry{"_MoveRowDown_", rows::moveRowDown},
+    DispatchEntry{"_Undo_", rows::undoRowChange},
+    DispatchEntry{"_Redo_", rows::redoRowChange},
+    DispatchEntry{"_Find_", rows::findRow},
+    DispatchEntry{"_FindNext_", rows::findNextRow},
 };
 
 } // namespace

@@ -21,6 +21,7 @@ void loadListForSelection(Context& context) {
         context.console << "Cannot edit SYX files\n";
         state.listbox_data.clear();
     }
+    state.history.clear();
     context.views.refreshList();
     if (error) {
         context.popups.message(error->text());

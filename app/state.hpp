@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/rows.hpp"
+#include "rows/history.hpp"
 #include "tree/tree_data.hpp"
 #include "ui/popups.hpp"
 #include "ui/views.hpp"
@@ -19,6 +20,10 @@ struct EditorState {
     midi::RowList listbox_data;
     std::vector<std::string> selected_type{std::string(tree::DIR)};
     std::string selected_path;
+    // Undo and redo for the loaded row list; cleared whenever the list is replaced.
+    rows::RowHistory history;
+    // The text the last find looked for.
+    std::string find_text;
 };
 
 // One event of the main window: the key of the widget that raised it (or a button's caption)

@@ -49,6 +49,8 @@ EditDialog::EditDialog(std::string_view title, int cmd, const ui::RowEditorPrefi
     error_ = new QLabel(QStringLiteral(" "));
     error_->setObjectName(QStringLiteral("-errormsg-"));
     error_->setStyleSheet(QStringLiteral("color: #800000;"));
+    // Its text is a blank until a value is refused; a screen reader still needs a name.
+    error_->setAccessibleName(QStringLiteral("Note/Number error"));
 
     data2_ = new QLineEdit;
     data2_->setObjectName(QStringLiteral("data2"));

@@ -1,8 +1,10 @@
 #include "rows/row_commands.hpp"
 
+#include "rows/history.hpp"
 #include "rows/row_editor.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace rows {
@@ -19,6 +21,13 @@ std::optional<std::size_t> selectedRow(const app::Context& context, const app::E
         return std::nullopt;
     }
     return position;
+}
+
+// Moves a row by the Move Row rule and keeps the move for undo.
+void moveAndRecord(app::Context& context, std::size_t from, std::size_t to) {
+    moveRowInList(context.state.listbox_data, from, to);
+    context.state.history.record({RowChange::Kind::Move, from, to, {}, {}});
+    context.views.refreshList(to);
 }
 
 std::string rowNumber(std::size_t position) {
@@ -83,8 +92,10 @@ void newRow(app::Context& context, const app::Event& /*event*/) {
         return;
     }
     auto& rows = context.state.listbox_data;
-    rows.emplace_back(std::move(*row));
-    context.views.refreshList(rows.size() - 1);
+    const std::size_t position = rows.size();
+    rows.emplace_back(*row);
+    context.state.history.record({RowChange::Kind::Insert, position, 0, std::move(*row), {}});
+    context.views.refreshList(position);
 }
 
 void moveRow(app::Context& context, const app::Event& event) {
@@ -100,16 +111,7 @@ void moveRow(app::Context& context, const app::Event& event) {
     if (!target) {
         return;
     }
-    const std::size_t to = *target - 1;
-    // Rotating the span between the two places moves the row and shifts the others by one.
-    const auto from_it = rows.begin() + static_cast<std::ptrdiff_t>(*position);
-    const auto to_it = rows.begin() + static_cast<std::ptrdiff_t>(to);
-    if (to < *position) {
-        std::rotate(to_it, from_it, from_it + 1);
-    } else {
-        std::rotate(from_it, from_it + 1, to_it + 1);
-    }
-    context.views.refreshList(to);
+    moveAndRecord(context, *position, *target - 1);
 }
 
 void copyRow(app::Context& context, const app::Event& event) {
@@ -122,9 +124,11 @@ void copyRow(app::Context& context, const app::Event& event) {
         return;
     }
     auto& rows = context.state.listbox_data;
+    const std::size_t copy_position = rows.size();
     midi::Row copy = rows[*position];
-    rows.push_back(std::move(copy));
-    context.views.refreshList(rows.size() - 1);
+    rows.push_back(copy);
+    context.state.history.record({RowChange::Kind::Insert, copy_position, 0, std::move(copy), {}});
+    context.views.refreshList(copy_position);
 }
 
 void deleteRow(app::Context& context, const app::Event& event) {
@@ -137,6 +141,7 @@ void deleteRow(app::Context& context, const app::Event& event) {
         return;
     }
     auto& rows = context.state.listbox_data;
+    context.state.history.record({RowChange::Kind::Erase, *position, 0, rows[*position], {}});
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
     std::optional<std::size_t> next;
     if (!rows.empty()) {
@@ -161,8 +166,75 @@ void editRow(app::Context& context, const app::Event& event) {
     if (!row) {
         return;
     }
+    context.state.history.record(
+        {RowChange::Kind::Replace, *position, 0, rows[*position], midi::Row{*row}});
     rows[*position] = std::move(*row);
     context.views.refreshList(*position);
+}
+
+void moveRowUp(app::Context& context, const app::Event& event) {
+    const auto position = selectedRow(context, event);
+    if (position && *position > 0) {
+        moveAndRecord(context, *position, *position - 1);
+    }
+}
+
+void moveRowDown(app::Context& context, const app::Event& event) {
+    const auto position = selectedRow(context, event);
+    if (position && *position + 1 < context.state.listbox_data.size()) {
+        moveAndRecord(context, *position, *position + 1);
+    }
+}
+
+void undoRowChange(app::Context& context, const app::Event& /*event*/) {
+    if (context.state.history.canUndo()) {
+        context.views.refreshList(context.state.history.undo(context.state.listbox_data));
+    }
+}
+
+void redoRowChange(app::Context& context, const app::Event& /*event*/) {
+    if (context.state.history.canRedo()) {
+        context.views.refreshList(context.state.history.redo(context.state.listbox_data));
+    }
+}
+
+std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::string_view text,
+                                             std::optional<std::size_t> after) {
+    if (rows.empty() || text.empty()) {
+        return std::nullopt;
+    }
+    const auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    const auto holds = [&](std::string_view line) {
+        return std::search(line.begin(), line.end(), text.begin(), text.end(),
+                           [&](char a, char b) { return lower(a) == lower(b); }) != line.end();
+    };
+    const std::size_t start = after ? (*after + 1) % rows.size() : 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t position = (start + i) % rows.size();
+        if (holds(midi::displayText(rows[position]))) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+void findNextRow(app::Context& context, const app::Event& event) {
+    const auto found = findRowContaining(context.state.listbox_data, context.state.find_text,
+                                         selectedRow(context, event));
+    if (found) {
+        context.views.selectRow(*found);
+    }
+}
+
+void findRow(app::Context& context, const app::Event& event) {
+    const auto text = context.popups.prompt("Find rows containing:");
+    if (!text || text->empty()) {
+        return;
+    }
+    context.state.find_text = *text;
+    findNextRow(context, event);
 }
 
 } // namespace rows

@@ -15,6 +15,19 @@ void copyRow(app::Context& context, const app::Event& event);
 void deleteRow(app::Context& context, const app::Event& event);
 void editRow(app::Context& context, const app::Event& event);
 
+// Keyboard commands on the row list.
+void moveRowUp(app::Context& context, const app::Event& event);
+void moveRowDown(app::Context& context, const app::Event& event);
+void undoRowChange(app::Context& context, const app::Event& event);
+void redoRowChange(app::Context& context, const app::Event& event);
+void findRow(app::Context& context, const app::Event& event);
+void findNextRow(app::Context& context, const app::Event& event);
+
+// The first row after `after` (wrapping round) whose display text holds text, letter case
+// ignored; nothing when no row does.
+std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::string_view text,
+                                             std::optional<std::size_t> after);
+
 // The Move Row answer: a string of decimal digits and nothing else naming a row number from 1
 // to row_count, or nothing. Digit strings too long for any row number are out of range.
 std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t row_count);

@@ -238,6 +238,21 @@ TEST_F(EditorTest, ReloadKeepsSelectionAndRows) {
 
 // ---- Save File
 
+TEST_F(EditorTest, UndoneListIsSavedAndReselectingClearsTheHistory) {
+    card.file("a.srq", {144, 60, 100, 176, 7, 90});
+    start();
+    select("a.srq");
+    popups.answers = {"Yes", "Yes"};
+    dispatch({"_DeleteRow_", {}, {0}});
+    dispatch({"_DeleteRow_", {}, {0}});
+    dispatch({"_Undo_", {}, {}});
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{176, 7, 90}));
+    select("a.srq");
+    dispatch({"_Undo_", {}, {}});
+    EXPECT_EQ(state.listbox_data.size(), 1u);
+}
+
 TEST_F(EditorTest, SaveRefusesInOrder) {
     card.file("a.srq", {144, 60, 100});
     card.file("empty.srq");

@@ -63,4 +63,19 @@ TEST(EditDialogTest, CloseReturnsNoRow) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(EditDialogTest, EnterSavesAndEscapeCloses) {
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(child<QLineEdit>(*dialog, "data1"), Qt::Key_Return);
+    });
+    EXPECT_TRUE(rows::runEditDialog("new", 176, {0, 0, 1}));
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(child<QLineEdit>(*dialog, "data2"), Qt::Key_Escape);
+    });
+    EXPECT_EQ(rows::runEditDialog("new", 176, {0, 0, 1}), std::nullopt);
+}
+
 } // namespace

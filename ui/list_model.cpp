@@ -1,5 +1,7 @@
 #include "ui/list_model.hpp"
 
+#include "midi/writer.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -17,12 +19,36 @@ int RowListModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(std::min(rows_->size(), most));
 }
 
+namespace {
+
+// "Row 3: 90 3C 64 (144 60 100)": the bytes the row is saved as.
+QString rowToolTip(std::size_t position, const midi::Row& row) {
+    std::vector<std::uint8_t> bytes;
+    midi::appendEncodedRow(bytes, row);
+    QStringList hex;
+    QStringList decimal;
+    for (const std::uint8_t byte : bytes) {
+        hex << QStringLiteral("%1").arg(static_cast<uint>(byte), 2, 16, QLatin1Char('0')).toUpper();
+        decimal << QString::number(byte);
+    }
+    return QStringLiteral("Row %1: %2 (%3)")
+        .arg(static_cast<qulonglong>(position + 1))
+        .arg(hex.join(QLatin1Char(' ')), decimal.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    const std::string_view text =
-        midi::displayText((*rows_)[static_cast<std::size_t>(index.row())]);
+    const auto position = static_cast<std::size_t>(index.row());
+    const midi::Row& row = (*rows_)[position];
+    if (role == Qt::ToolTipRole) {
+        return rowToolTip(position, row);
+    }
+    const std::string_view text = midi::displayText(row);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
@@ -28,23 +29,54 @@ namespace {
 struct ButtonKey {
     const char* caption;
     const char* key;
+    const char* shortcuts; // as the tooltip names them; empty when there are none
 };
 
 constexpr std::array<ButtonKey, 6> FILE_BUTTONS{{
-    {"New Folder", "_NewFolder_"},
-    {"New File", "_NewFile_"},
-    {"Rename", "_RenameFile_"},
-    {"Move", "_MoveFile_"},
-    {"Copy", "_CopyFile_"},
-    {"Delete", "_DeleteFile_"},
+    {"New Folder", "_NewFolder_", ""},
+    {"New File", "_NewFile_", ""},
+    {"Rename", "_RenameFile_", ""},
+    {"Move", "_MoveFile_", ""},
+    {"Copy", "_CopyFile_", ""},
+    {"Delete", "_DeleteFile_", "Delete in the tree"},
 }};
 
 constexpr std::array<ButtonKey, 5> ROW_BUTTONS{{
-    {"Edit", "_EditRow_"},
-    {"New", "_NewRow_"},
-    {"Move", "_MoveRow_"},
-    {"Copy", "_CopyRow_"},
-    {"Delete", "_DeleteRow_"},
+    {"Edit", "_EditRow_", "Enter or F2 in the list"},
+    {"New", "_NewRow_", "Insert or Ctrl+N"},
+    {"Move", "_MoveRow_", "Ctrl+Up and Ctrl+Down move by one"},
+    {"Copy", "_CopyRow_", ""},
+    {"Delete", "_DeleteRow_", "Delete in the list"},
+}};
+
+// Where a key works: anywhere in the window, or only while the tree or the list has focus.
+enum class KeyScope { Window, Tree, List };
+
+struct KeyBinding {
+    QKeySequence::StandardKey standard;
+    const char* keys; // used when standard is UnknownKey
+    const char* event;
+    KeyScope scope;
+};
+
+// Every command without the mouse: each key raises the same event as its button.
+const std::array<KeyBinding, 16> KEY_BINDINGS{{
+    {QKeySequence::UnknownKey, "Ctrl+S", "Save File", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+Q", "Quit", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Insert", "_NewRow_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+N", "_NewRow_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+Z", "_Undo_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+Shift+Z", "_Redo_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+Y", "_Redo_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Ctrl+F", "_Find_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "F3", "_FindNext_", KeyScope::Window},
+    {QKeySequence::UnknownKey, "Return", "_EditRow_", KeyScope::List},
+    {QKeySequence::UnknownKey, "Enter", "_EditRow_", KeyScope::List},
+    {QKeySequence::UnknownKey, "F2", "_EditRow_", KeyScope::List},
+    {QKeySequence::UnknownKey, "Delete", "_DeleteRow_", KeyScope::List},
+    {QKeySequence::UnknownKey, "Ctrl+Up", "_MoveRowUp_", KeyScope::List},
+    {QKeySequence::UnknownKey, "Ctrl+Down", "_MoveRowDown_", KeyScope::List},
+    {QKeySequence::UnknownKey, "Delete", "_DeleteFile_", KeyScope::Tree},
 }};
 
 constexpr int TREE_COLUMNS = 30;
@@ -111,19 +143,30 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
       list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)) {
     setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
 
-    auto makeButton = [this](const QString& caption, const char* key) {
+    auto makeButton = [this](const QString& caption, const char* key, const QString& tooltip) {
         auto* button = new QPushButton(caption);
         button->setObjectName(QString::fromUtf8(key));
+        // The group's text comes first so that it stays in sight over the group's buttons.
+        button->setToolTip(tooltip);
         connect(button, &QPushButton::clicked, this, [this, key] { raiseEvent(key); });
         return button;
     };
-    auto makeButtons = [&makeButton](const auto& table) {
+    auto makeButtons = [&makeButton](const auto& table, const QString& group_tooltip) {
         std::vector<QPushButton*> buttons;
         for (const ButtonKey& entry : table) {
-            buttons.push_back(makeButton(QString::fromUtf8(entry.caption), entry.key));
+            QString tooltip = group_tooltip;
+            if (*entry.shortcuts != '\0') {
+                tooltip +=
+                    QStringLiteral(" (") + QString::fromUtf8(entry.shortcuts) + QStringLiteral(")");
+            }
+            auto* button = makeButton(QString::fromUtf8(entry.caption), entry.key, tooltip);
+            button->setAccessibleDescription(tooltip);
+            buttons.push_back(button);
         }
         return buttons;
     };
+    const QString file_tooltip = QStringLiteral("Select a file or folder, then click button");
+    const QString row_tooltip = QStringLiteral("Select a row, then click button");
 
     auto* title = new QLabel(qtPathText(root_path));
     title->setObjectName(QStringLiteral("_Title_"));
@@ -157,22 +200,29 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
 
     auto* middle = new QHBoxLayout;
     // "&&" shows one "&": a single one would mark the next letter as a shortcut.
-    middle->addWidget(buttonGroup(QStringLiteral("File && Folder"),
-                                  QStringLiteral("Select a file or folder, then click button"),
-                                  makeButtons(FILE_BUTTONS)));
+    const auto file_buttons = makeButtons(FILE_BUTTONS, file_tooltip);
+    const auto row_buttons = makeButtons(ROW_BUTTONS, row_tooltip);
+    middle->addWidget(buttonGroup(QStringLiteral("File && Folder"), file_tooltip, file_buttons));
     middle->addWidget(tree_view_);
     middle->addWidget(list_view_);
-    middle->addWidget(buttonGroup(QStringLiteral("Row"),
-                                  QStringLiteral("Select a row, then click button"),
-                                  makeButtons(ROW_BUTTONS)));
+    middle->addWidget(buttonGroup(QStringLiteral("Row"), row_tooltip, row_buttons));
 
     auto* spacer = new QLabel(QString(SPACER_BLANKS, QLatin1Char(' ')));
     spacer->setObjectName(QStringLiteral("bottomSpacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    spacer->setAccessibleName(QStringLiteral("spacer"));
+    auto* quit = makeButton(QStringLiteral("Quit"), "Quit", QStringLiteral("Quit (Ctrl+Q)"));
+    auto* save =
+        makeButton(QStringLiteral("Save File"), "Save File", QStringLiteral("Save File (Ctrl+S)"));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(makeButton(QStringLiteral("Quit"), "Quit"));
+    bottom->addWidget(quit);
     bottom->addWidget(spacer);
-    bottom->addWidget(makeButton(QStringLiteral("Save File"), "Save File"));
+    bottom->addWidget(save);
+
+    tree_view_->setAccessibleName(QStringLiteral("Folders and files on the card"));
+    list_view_->setAccessibleName(QStringLiteral("Rows of the command file"));
+    title->setAccessibleDescription(QStringLiteral("The folder shown"));
+    bindKeys();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -181,9 +231,46 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     // The window is as large as its contents ask, also where that is more of the screen
     // than Qt gives a new window by itself.
     resize(sizeHint());
+
+    // Tab goes through the window as it is laid out: left to right, then the bottom row.
+    std::vector<QWidget*> tab_order(file_buttons.begin(), file_buttons.end());
+    tab_order.push_back(tree_view_);
+    tab_order.push_back(list_view_);
+    tab_order.insert(tab_order.end(), row_buttons.begin(), row_buttons.end());
+    tab_order.push_back(quit);
+    tab_order.push_back(save);
+    for (std::size_t i = 1; i < tab_order.size(); ++i) {
+        setTabOrder(tab_order[i - 1], tab_order[i]);
+    }
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::bindKeys() {
+    for (const KeyBinding& binding : KEY_BINDINGS) {
+        QWidget* owner = this;
+        Qt::ShortcutContext context = Qt::WindowShortcut;
+        if (binding.scope != KeyScope::Window) {
+            owner = binding.scope == KeyScope::Tree ? static_cast<QWidget*>(tree_view_)
+                                                    : static_cast<QWidget*>(list_view_);
+            context = Qt::WidgetShortcut;
+        }
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(binding.keys)), owner);
+        shortcut->setContext(context);
+        const char* event = binding.event;
+        connect(shortcut, &QShortcut::activated, this, [this, event] { raiseEvent(event); });
+    }
+}
+
+void MainWindow::selectRow(std::size_t row) {
+    if (row >= static_cast<std::size_t>(list_model_->rowCount())) {
+        return;
+    }
+    const QScopedValueRollback restoring(restoring_, true);
+    const QModelIndex index = list_model_->index(static_cast<int>(row));
+    list_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list_view_->scrollTo(index);
+}
 
 void MainWindow::setEventHandler(EventHandler handler) {
     on_event_ = std::move(handler);

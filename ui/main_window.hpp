@@ -55,6 +55,7 @@ public:
     void refreshList(std::optional<std::size_t> selected_row = std::nullopt) override;
     // Reads the tree data again, also when its value was replaced behind the same pointer.
     void refreshTree() override;
+    void selectRow(std::size_t row) override;
     // Shows another tree data, as refreshTree does.
     void setTreeData(const tree::TreeData* tree);
 
@@ -63,6 +64,7 @@ protected:
 
 private:
     void raiseEvent(std::string_view key);
+    void bindKeys();
     void treeSelectionChanged();
     void listSelectionChanged();
 

@@ -102,6 +102,7 @@ std::optional<std::string> QtPopups::prompt(std::string_view text) {
     Popup popup(parent_.data(), text, PopupLook::Handler, POPUP_BACKGROUND);
     auto* input = new QLineEdit;
     input->setObjectName(QStringLiteral("popupInput"));
+    input->setAccessibleName(popupText(text));
     popup.add(input);
     popup.addButton(QStringLiteral("OK"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
     popup.addButton(QStringLiteral("Cancel"), QStringLiteral("popupCancel"), QDialog::Rejected);

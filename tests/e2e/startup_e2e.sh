@@ -39,9 +39,16 @@ card)
     pid=$!
     window=$(wait_for_window "$title") || { echo "main window did not open"; exit 1; }
     # The "_Title_" label shows the root as found.
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # Quit is the bottom-left button.
-    xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - 20)) click 1
+    # Quit is the bottom-left button. Under load the first click may come before the window is
+    # laid out at its final size: measure again and click again until the editor has ended.
+    for _ in $(seq 20); do
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || break
+        xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - 20)) click 1
+        for _ in $(seq 10); do
+            kill -0 "$pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
     status=0
     wait "$pid" || status=$?
     [[ $status -eq 0 ]] || { echo "exit status $status, expected 0"; cat out.txt; exit 1; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "midi/rows.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace rows {
+
+// One change of the row list, kept as the change itself (never a copy of the whole list), so
+// that undo costs what the change cost.
+struct RowChange {
+    enum class Kind { Insert, Erase, Replace, Move };
+    Kind kind = Kind::Insert;
+    std::size_t position = 0; // Insert/Erase/Replace: the row's place; Move: where it was
+    std::size_t target = 0;   // Move: where it went
+    midi::Row row;            // Insert/Erase: the row; Replace: the row before the change
+    midi::Row other;          // Replace: the row after the change
+};
+
+// Undo and redo of the changes made to the loaded row list.
+class RowHistory {
+public:
+    // A change just made to the list; drops what could have been redone.
+    void record(RowChange change);
+    void clear();
+
+    bool canUndo() const { return done_ > 0; }
+    bool canRedo() const { return done_ < changes_.size(); }
+
+    // Takes the last change back out of rows; the row to select afterwards, if any.
+    std::optional<std::size_t> undo(midi::RowList& rows);
+    // Makes the last undone change again.
+    std::optional<std::size_t> redo(midi::RowList& rows);
+
+private:
+    std::vector<RowChange> changes_;
+    std::size_t done_ = 0;
+};
+
+// Moves the row at from to position to, shifting the rows between by one.
+void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to);
+
+} // namespace rows

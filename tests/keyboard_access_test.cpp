@@ -1,0 +1,170 @@
+#include "midi/reader.hpp"
+#include "midi_test_support.hpp"
+#include "rows/edit_dialog.hpp"
+#include "ui/list_model.hpp"
+#include "ui/main_window.hpp"
+#include "ui/qt_popups.hpp"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+    std::string name;
+    const char* focus; // objectName of the widget with focus
+    QKeySequence keys;
+    std::string event;
+};
+
+const KeyCase KEY_CASES[] = {
+    {"save", "_LIST_", QKeySequence(QStringLiteral("Ctrl+S")), "Save File"},
+    {"quit", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Q")), "Quit"},
+    {"insert_new_row", "_TREE_", QKeySequence(QStringLiteral("Insert")), "_NewRow_"},
+    {"ctrl_n_new_row", "_LIST_", QKeySequence(QStringLiteral("Ctrl+N")), "_NewRow_"},
+    {"enter_edits_in_list", "_LIST_", QKeySequence(QStringLiteral("Return")), "_EditRow_"},
+    {"f2_edits_in_list", "_LIST_", QKeySequence(QStringLiteral("F2")), "_EditRow_"},
+    {"delete_in_list_deletes_row", "_LIST_", QKeySequence(QStringLiteral("Delete")), "_DeleteRow_"},
+    {"delete_in_tree_deletes_file", "_TREE_", QKeySequence(QStringLiteral("Delete")),
+     "_DeleteFile_"},
+    {"ctrl_up", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Up")), "_MoveRowUp_"},
+    {"ctrl_down", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Down")), "_MoveRowDown_"},
+    {"undo", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Z")), "_Undo_"},
+    {"redo", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Shift+Z")), "_Redo_"},
+    {"redo_y", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Y")), "_Redo_"},
+    {"find", "_LIST_", QKeySequence(QStringLiteral("Ctrl+F")), "_Find_"},
+    {"find_next", "_LIST_", QKeySequence(QStringLiteral("F3")), "_FindNext_"},
+};
+
+class Keyboard : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(Keyboard, KeyRaisesTheSameEventAsItsButton) {
+    const tree::TreeData tree;
+    const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100, 176, 7, 90});
+    std::vector<std::string> events;
+    {
+        ui::MainWindow window("/card", &tree, &rows);
+        window.setEventHandler([&](const std::string& key) { events.push_back(key); });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* focus = window.findChild<QWidget*>(QString::fromLatin1(GetParam().focus));
+        ASSERT_NE(focus, nullptr);
+        focus->setFocus();
+        events.clear();
+        QTest::keySequence(focus, GetParam().keys);
+        window.hide();
+    }
+    EXPECT_EQ(events, std::vector<std::string>{GetParam().event});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, Keyboard, testing::ValuesIn(KEY_CASES), caseName<KeyCase>);
+
+TEST(RowListModel, TooltipGivesRowNumberAndBytesInHexAndDecimal) {
+    const midi::RowList rows = midi::parseMidiData(Bytes{248, 194, 5, 144, 60, 100});
+    ui::RowListModel model(&rows);
+    const auto tip = [&](int row) {
+        return model.data(model.index(row), Qt::ToolTipRole).toString().toStdString();
+    };
+    EXPECT_EQ(tip(0), "Row 1: F8 (248)");
+    EXPECT_EQ(tip(1), "Row 2: C2 05 (194 5)");
+    EXPECT_EQ(tip(2), "Row 3: 90 3C 64 (144 60 100)");
+}
+
+// Names that a screen reader would read for every widget below root that a user can reach.
+std::vector<std::string> unnamedWidgets(QWidget& root) {
+    std::vector<std::string> unnamed;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const bool operable =
+            qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+            qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+            qobject_cast<QLabel*>(widget);
+        // A header's sections carry the names, not the header itself.
+        if (!operable || qobject_cast<QHeaderView*>(widget) || !widget->isVisibleTo(&root)) {
+            continue;
+        }
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
+        if (access == nullptr || access->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed.push_back(widget->metaObject()->className() + std::string(" ") +
+                              widget->objectName().toStdString());
+        }
+    }
+    return unnamed;
+}
+
+TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
+    tree::TreeData tree;
+    tree.insert("", "/card/Songs", "Songs", tree::DIR);
+    const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
+    {
+        ui::MainWindow window("/card", &tree, &rows);
+        window.show();
+        EXPECT_EQ(unnamedWidgets(window), std::vector<std::string>{});
+        for (const char* view : {"_TREE_", "_LIST_"}) {
+            auto* access = QAccessible::queryAccessibleInterface(
+                window.findChild<QAbstractItemView*>(QString::fromLatin1(view)));
+            ASSERT_NE(access, nullptr);
+            QStringList texts;
+            for (int i = 0; i < access->childCount(); ++i) {
+                texts << access->child(i)->text(QAccessible::Name);
+            }
+            EXPECT_TRUE(texts.contains(QStringLiteral("Songs")) ||
+                        texts.contains(QStringLiteral("NoteOn:60 C3 100 CH:0")))
+                << view << ": " << texts.join(QLatin1Char('|')).toStdString();
+        }
+        window.hide();
+    }
+}
+
+TEST(Accessibility, RowEditorNamesEveryWidget) {
+    rows::EditDialog dialog("new", 176, {0, 0, 1});
+    dialog.show();
+    EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
+    dialog.hide();
+}
+
+TEST(Accessibility, EveryKindOfPopupNamesItsMessageAndButtons) {
+    ui::QtPopups popups;
+    std::vector<std::string> unnamed;
+    std::vector<std::string> names;
+    const auto inspect = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* popup = QApplication::activeModalWidget();
+            if (popup == nullptr) {
+                ADD_FAILURE() << "no popup open";
+                return;
+            }
+            auto found = unnamedWidgets(*popup);
+            unnamed.insert(unnamed.end(), found.begin(), found.end());
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(popup);
+            names.push_back(access ? access->text(QAccessible::Name).toStdString() : "");
+            popup->close();
+        });
+    };
+    inspect();
+    popups.message("Nothing to save.");
+    inspect();
+    popups.prompt("Move Row 1 to row number:");
+    inspect();
+    popups.yesNo("Delete Row 1");
+    inspect();
+    popups.chooseFolder("Destination folder for: a.srq", "");
+    inspect();
+    popups.message("Can't find folder with MIDI data", ui::PopupLook::Startup);
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Nothing to save.", "Move Row 1 to row number:", "Delete Row 1",
+                         "Destination folder for: a.srq", "Can't find folder with MIDI data"}));
+}
+
+} // namespace
