@@ -162,7 +162,7 @@ void BM_Memory(benchmark::State& bench_state) {
     bench_state.counters["bytes_per_row"] = per_row;
 }
 
-enum class Command { Delete, Move, Copy, Edit };
+enum class Command { Delete, Move, Copy, Edit, UndoRedo };
 enum class Where { First, Middle, Last };
 
 std::size_t commandRowNear(const midi::RowList& rows, std::size_t position) {
@@ -184,6 +184,7 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
     Editor& editor = rowEditor(messages);
     auto& rows = editor.state.listbox_data;
     editor.state.selected_type = {std::string(tree::FILE)};
+    editor.state.history.clear();
     for (auto _ : bench_state) {
         const std::size_t last = rows.size() - 1;
         std::size_t position = where == Where::First ? 0 : where == Where::Middle ? last / 2 : last;
@@ -208,6 +209,18 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
             position = commandRowNear(rows, position);
             event.list_selection = {position};
             rows::editRow(*editor.context, event);
+            break;
+        case Command::UndoRedo:
+            // After one Delete here, undo and redo it in turn: each puts the row back at this
+            // place or takes it out again, with one refresh.
+            if (editor.state.history.canRedo()) {
+                rows::redoRowChange(*editor.context, event);
+            } else if (editor.state.history.canUndo()) {
+                rows::undoRowChange(*editor.context, event);
+            } else {
+                event.list_selection = {position};
+                rows::deleteRow(*editor.context, event);
+            }
             break;
         }
         editor.repaint();
@@ -339,7 +352,8 @@ void registerAll() {
     const std::pair<Command, const char*> commands[] = {{Command::Delete, "Delete"},
                                                         {Command::Move, "Move"},
                                                         {Command::Copy, "Copy"},
-                                                        {Command::Edit, "Edit"}};
+                                                        {Command::Edit, "Edit"},
+                                                        {Command::UndoRedo, "UndoRedo"}};
     const std::pair<Where, const char*> places[] = {
         {Where::First, "first"}, {Where::Middle, "middle"}, {Where::Last, "last"}};
     for (const auto& [command, name] : commands) {
