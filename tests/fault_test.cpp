@@ -1,0 +1,125 @@
+// Faults from outside the editor, met through the real handlers and real files: the card
+// pulled out mid-session, a command file turned into a folder after the tree was filled.
+#include "app/dispatch.hpp"
+#include "app/startup.hpp"
+#include "midi_test_support.hpp"
+#include "scripted_popups.hpp"
+#include "temp_card.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FaultTest : public testing::Test {
+protected:
+    void dispatch(const app::Event& event) { app::dispatch(context, event); }
+    void select(const std::string& relative) {
+        dispatch({"_TREE_", {relative.empty() ? card.root() : card.path(relative)}, {}});
+    }
+
+    TempCard card;
+    app::EditorState state;
+    ScriptedPopups popups;
+    RecordingViews views;
+    std::ostringstream console;
+    app::Context context{state, popups, views, console};
+};
+
+struct PulledOutCase {
+    std::string name;
+    std::string key;
+    std::string select; // relative to the root, before the card is pulled out
+    std::vector<std::optional<std::string>> answers;
+};
+
+const PulledOutCase PULLED_OUT_CASES[] = {
+    {"new_folder", "_NewFolder_", "Songs", {"Live"}},
+    {"new_file", "_NewFile_", "Songs", {"new"}},
+    {"rename_file", "_RenameFile_", "Songs/a.srq", {"b"}},
+    {"rename_folder", "_RenameFile_", "Songs", {"Live"}},
+    {"move_file", "_MoveFile_", "Songs/a.srq", {"{root}"}},
+    {"copy_file", "_CopyFile_", "Songs/a.srq", {"{root}"}},
+    {"delete_file", "_DeleteFile_", "Songs/a.srq", {"Yes"}},
+    {"delete_folder", "_DeleteFile_", "Songs", {"Yes"}},
+    {"save_file", "Save File", "Songs/a.srq", {}},
+    {"select_the_file_again", "_TREE_", "Songs/a.srq", {}},
+};
+
+class CardPulledOutTest : public FaultTest, public testing::WithParamInterface<PulledOutCase> {};
+
+// Every tree and file command and Save File shows an error or does nothing; none crashes, none
+// makes the card again, and the rows in memory still take row commands.
+TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
+    const PulledOutCase& command = GetParam();
+    card.file("Songs/a.srq", {0x90, 60, 100, 0xB0, 7, 90});
+    app::initialiseState(state, card.root());
+    select(command.select);
+    const auto rows_before = describe(state.listbox_data);
+    fs::remove_all(card.root());
+    popups.calls.clear();
+    for (const auto& answer : command.answers) {
+        popups.answers.push_back(answer == "{root}" ? std::optional(card.root()) : answer);
+    }
+
+    app::Event event{command.key, {}, {}};
+    if (command.key == "_TREE_") {
+        event.tree_selection.push_back(card.path(command.select));
+    }
+    EXPECT_TRUE(app::dispatch(context, event));
+
+    EXPECT_FALSE(fs::exists(card.root())) << "the command made the pulled-out card again";
+    for (const auto& call : popups.calls) {
+        EXPECT_TRUE(call.kind == "message" || call.kind == "prompt" || call.kind == "chooser" ||
+                    call.kind == "yes/no")
+            << call;
+    }
+    if (command.key == "Save File") {
+        ASSERT_FALSE(popups.calls.empty());
+        EXPECT_EQ(popups.calls.back().kind, "message");
+        EXPECT_NE(popups.calls.back().text.find("No such file or directory"), std::string::npos)
+            << popups.calls.back();
+    }
+    if (command.key != "_TREE_") {
+        EXPECT_EQ(describe(state.listbox_data), rows_before);
+    }
+
+    // The rows in memory still take row commands.
+    popups.answers.clear();
+    popups.answers.push_back("Yes");
+    const std::size_t count = state.listbox_data.size();
+    if (count > 0) {
+        dispatch({"_CopyRow_", {}, {0}});
+        EXPECT_EQ(state.listbox_data.size(), count + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CardPulledOutTest, testing::ValuesIn(PULLED_OUT_CASES),
+                         caseName<PulledOutCase>);
+
+TEST_F(FaultTest, CommandFileTurnedIntoAFolderEmptiesTheListWithAPopup) {
+    card.file("a.srq", {0x90, 60, 100});
+    card.file("b.srq", {0xB0, 7, 100});
+    app::initialiseState(state, card.root());
+    select("a.srq");
+    ASSERT_EQ(state.listbox_data.size(), 1U);
+    fs::remove(card.path("b.srq"));
+    card.folder("b.srq");
+    popups.calls.clear();
+
+    select("b.srq");
+
+    EXPECT_TRUE(state.listbox_data.empty());
+    ASSERT_EQ(popups.calls.size(), 1U);
+    EXPECT_EQ(popups.calls[0].kind, "message");
+    EXPECT_NE(popups.calls[0].text.find(card.path("b.srq")), std::string::npos) << popups.calls[0];
+    // A save now writes nothing over the folder, nor a.srq's rows anywhere.
+    dispatch({"Save File", {}, {}});
+    EXPECT_TRUE(fs::is_directory(card.path("b.srq")));
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{0x90, 60, 100}));
+}
+
+} // namespace
