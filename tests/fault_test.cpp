@@ -5,8 +5,12 @@
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
+#include "tree/paths.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -120,6 +124,102 @@ TEST_F(FaultTest, CommandFileTurnedIntoAFolderEmptiesTheListWithAPopup) {
     dispatch({"Save File", {}, {}});
     EXPECT_TRUE(fs::is_directory(card.path("b.srq")));
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{0x90, 60, 100}));
+}
+
+} // namespace
+
+namespace {
+
+// Names the card may hold or the user may type: bytes that are not UTF-8, the longest name a
+// file system takes, and one byte more.
+class NameTest : public FaultTest {
+protected:
+    void SetUp() override {
+        card.file("Songs/a.srq", {0x90, 60, 100});
+        card.folder("Other");
+        app::initialiseState(state, card.root());
+    }
+};
+
+TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
+    const std::string odd = "caf\xe9-\xff.srq";
+    popups.answers = {odd, card.path("Other"), card.path("Songs"), "Yes"};
+    select("Songs/a.srq");
+    dispatch({"_RenameFile_", {}, {}});
+    ASSERT_TRUE(fs::exists(card.path("Songs/" + odd)));
+    EXPECT_NE(state.treedata.find(tree::platformJoin(card.path("Songs"), odd)), nullptr);
+
+    select("Songs/" + odd);
+    EXPECT_EQ(state.listbox_data.size(), 1u);
+    dispatch({"_MoveFile_", {}, {}});
+    ASSERT_TRUE(fs::exists(card.path("Other/" + odd)));
+    select("Other/" + odd);
+    dispatch({"_CopyFile_", {}, {}});
+    EXPECT_EQ(card.bytes("Songs/" + odd), (Bytes{0x90, 60, 100}));
+    dispatch({"_DeleteFile_", {}, {}});
+    EXPECT_FALSE(fs::exists(card.path("Other/" + odd)));
+    EXPECT_TRUE(std::none_of(popups.calls.begin(), popups.calls.end(),
+                             [](const PopupCall& call) { return call.kind == "message"; }));
+}
+
+TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
+    const std::string longest(251, 'n'); // with ".srq": 255 bytes, the most ext4 and FAT take
+    popups.answers = {longest, std::string(256, 'n') + ".srq", "Live/../../escape"};
+    select("Songs");
+    dispatch({"_NewFile_", {}, {}});
+    EXPECT_TRUE(fs::exists(card.path("Songs/" + longest + ".srq")));
+    dispatch({"_NewFile_", {}, {}});
+    ASSERT_FALSE(popups.calls.empty());
+    EXPECT_EQ(popups.calls.back().kind, "message");
+    EXPECT_TRUE(popups.calls.back().text.starts_with("File name too long: "))
+        << popups.calls.back();
+    dispatch({"_NewFolder_", {}, {}});
+    EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Not a valid name: Live/../../escape"}));
+    EXPECT_FALSE(fs::exists(card.path("../escape")));
+}
+
+// A small tmpfs gives a real "No space left on device"; mounting needs root and a kernel
+// that allows it here.
+class FullCardTest : public FaultTest {
+protected:
+    void SetUp() override {
+        mount_point_ = card.folder("full");
+        const std::string command =
+            "mount -t tmpfs -o size=64k tmpfs '" + mount_point_ + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            std::system(("umount '" + mount_point_ + "'").c_str());
+        }
+    }
+    std::string mount_point_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullCardTest, SaveOnAFullCardFailsCleanlyWithTheOldBytes) {
+    if (!mounted_) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+    }
+    card.file("full/a.srq", {0x90, 60, 100});
+    app::initialiseState(state, card.root());
+    select("full/a.srq");
+    // Fill the card, then grow the rows past what is left.
+    {
+        std::ofstream filler(card.path("full/filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    for (int i = 0; i < 2000; ++i) {
+        state.listbox_data.push_back(state.listbox_data.front());
+    }
+    dispatch({"Save File", {}, {}});
+    ASSERT_FALSE(popups.calls.empty());
+    EXPECT_EQ(popups.calls.back(),
+              (PopupCall{"message", "No space left on device: " + card.path("full/a.srq")}));
+    EXPECT_EQ(card.bytes("full/a.srq"), (Bytes{0x90, 60, 100}));
+    EXPECT_EQ(card.listing("full").size(), 2u); // a.srq and the filler: no temporary left
 }
 
 } // namespace
