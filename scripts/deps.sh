@@ -9,6 +9,7 @@ packages=(
     clang-format-14
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
+    dosfstools fusefat exfatprogs exfat-fuse
 )
 
 missing=()

@@ -150,8 +150,11 @@ void renameFile(app::Context& context, const app::Event& /*event*/) {
     }
     const std::string new_path = joinPath(containingFolder(old_path), *name);
     // On a card "Song.srq" is found where "song.srq" stands: the same entry, not another one.
-    const bool case_only =
-        differsOnlyInCase(baseName(old_path), *name) && sameEntry(new_path, old_path);
+    // FUSE drivers for FAT give each spelling its own inode number, so the folder's listing
+    // decides: no entry spelled exactly so means the name found is the entry itself.
+    const bool case_only = differsOnlyInCase(baseName(old_path), *name) &&
+                           (sameEntry(new_path, old_path) ||
+                            !folderListsExactName(std::string(containingFolder(old_path)), *name));
     if (nameTaken(new_path) && !case_only) {
         context.popups.message(new_path + " already exists.");
         return;

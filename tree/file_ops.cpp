@@ -181,6 +181,17 @@ bool sameEntry(const std::string& first, const std::string& second) {
            fs::equivalent(midi::pathFromText(first), midi::pathFromText(second), code);
 }
 
+bool folderListsExactName(const std::string& folder, std::string_view name) {
+    std::error_code code;
+    for (fs::directory_iterator entry(midi::pathFromText(folder), code), end; !code && entry != end;
+         entry.increment(code)) {
+        if (midi::textFromPath(entry->path().filename()) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 FileResult makeFolder(const std::string& path) {
     std::error_code code;
     fs::create_directory(midi::pathFromText(path), code);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tree {
 
@@ -20,6 +21,9 @@ bool nameTaken(const std::string& path);
 
 // Whether both paths lead to the very same file or folder, whatever their texts.
 bool sameEntry(const std::string& first, const std::string& second);
+
+// Whether the folder's listing holds an entry of exactly this name, letter case included.
+bool folderListsExactName(const std::string& folder, std::string_view name);
 
 // One level; the parent must exist.
 FileResult makeFolder(const std::string& path);
