@@ -1,61 +1,20 @@
 #include "app/save_file.hpp"
 
 #include "midi/writer.hpp"
+#include "tree/file_ops.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code lastError() {
-    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
-// Creates a file that must not exist yet ("x": fails rather than open someone else's file).
-std::FILE* createNewFile(const fs::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
-}
-
-bool flushToDevice(std::FILE* file) {
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return ::fsync(::fileno(file)) == 0;
-#endif
-}
-
-// Makes a rename inside the folder durable; file systems that cannot do this are no error.
-void flushFolder(const fs::path& folder) {
-#ifndef _WIN32
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-#else
-    (void)folder;
-#endif
-}
 
 fs::path temporaryPathBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
@@ -70,33 +29,10 @@ fs::path temporaryPathBeside(const fs::path& target) {
     return target.parent_path() / fs::path(name);
 }
 
-// Writes the content into the open file; false when a write failed.
-using ContentWriter = std::function<bool(std::FILE* file)>;
+using tree::ContentWriter;
 
 bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
-std::error_code writeAll(const fs::path& temporary, const ContentWriter& write) {
-    errno = 0;
-    std::FILE* file = createNewFile(temporary);
-    if (file == nullptr) {
-        return lastError();
-    }
-    std::error_code code;
-    if (!write(file)) {
-        code = lastError();
-    }
-    if (!code && std::fflush(file) != 0) {
-        code = lastError();
-    }
-    if (!code && !flushToDevice(file)) {
-        code = lastError();
-    }
-    if (std::fclose(file) != 0 && !code) {
-        code = lastError();
-    }
-    return code;
 }
 
 std::optional<midi::FileError> saveAtomically(const std::string& path, const ContentWriter& write) {
@@ -107,7 +43,7 @@ std::optional<midi::FileError> saveAtomically(const std::string& path, const Con
         return midi::fileError(path, std::make_error_code(std::errc::is_a_directory));
     }
     const fs::path temporary = temporaryPathBeside(target);
-    code = writeAll(temporary, write);
+    code = tree::writeNewFileDurably(temporary, write);
     if (!code && fs::exists(status)) {
         // Keep the file's permission bits; FAT and exFAT have none to keep, which is no error.
         std::error_code ignored;
@@ -121,7 +57,7 @@ std::optional<midi::FileError> saveAtomically(const std::string& path, const Con
         fs::remove(temporary, ignored);
         return midi::fileError(path, code);
     }
-    flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    tree::flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     return std::nullopt;
 }
 

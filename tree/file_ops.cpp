@@ -12,7 +12,7 @@
 #else
 #include <unistd.h>
 #endif
-#ifdef __linux__
+#ifndef _WIN32
 #include <fcntl.h>
 #endif
 
@@ -76,26 +76,9 @@ bool flushToDevice(std::FILE* file) {
 }
 
 std::error_code writeNewFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    errno = 0;
-    std::FILE* file = openNewFile(path);
-    if (file == nullptr) {
-        return lastError();
-    }
-    std::error_code code;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        code = lastError();
-    }
-    if (!code && std::fflush(file) != 0) {
-        code = lastError();
-    }
-    // A card may be pulled out right after a copy or a move; the bytes must be on it.
-    if (!code && !flushToDevice(file)) {
-        code = lastError();
-    }
-    if (std::fclose(file) != 0 && !code) {
-        code = lastError();
-    }
-    return code;
+    return writeNewFileDurably(path, [bytes](std::FILE* file) {
+        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    });
 }
 
 // A hidden name beside target that nothing occupies yet, so that a leftover is not shown.
@@ -296,6 +279,41 @@ FileResult removeFile(const std::string& path) {
 FileResult removeEmptyFolder(const std::string& path) {
     const auto code = removeFolderOnly(midi::pathFromText(path));
     return code ? FileResult(midi::fileError(path, code)) : std::nullopt;
+}
+
+std::error_code writeNewFileDurably(const fs::path& path, const ContentWriter& write) {
+    errno = 0;
+    std::FILE* file = openNewFile(path);
+    if (file == nullptr) {
+        return lastError();
+    }
+    std::error_code code;
+    if (!write(file)) {
+        code = lastError();
+    }
+    if (!code && std::fflush(file) != 0) {
+        code = lastError();
+    }
+    // A card may be pulled out right after a copy or a move; the bytes must be on it.
+    if (!code && !flushToDevice(file)) {
+        code = lastError();
+    }
+    if (std::fclose(file) != 0 && !code) {
+        code = lastError();
+    }
+    return code;
+}
+
+void flushFolder(const fs::path& folder) {
+#ifndef _WIN32
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+#else
+    (void)folder;
+#endif
 }
 
 } // namespace tree

@@ -2,11 +2,25 @@
 
 #include "midi/files.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tree {
+
+// Writes the content into the open file; false when a write failed.
+using ContentWriter = std::function<bool(std::FILE* file)>;
+
+// Creates a file that must not exist yet, writes it, and makes its bytes reach the device: a
+// card may be pulled out right after.
+std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
+
+// Makes a rename inside the folder durable; file systems that cannot do this are no error.
+void flushFolder(const std::filesystem::path& folder);
 
 // Nothing when the operation succeeded, else the system's message and the path concerned.
 using FileResult = std::optional<midi::FileError>;
