@@ -2,6 +2,7 @@
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
 #include "app/startup.hpp"
+#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoRootTest, testing::ValuesIn(NO_ROOT_CASES),
 
 // ---- handlers on a small card
 
-class EditorTest : public testing::Test {
+class EditorTest : public testing::Test, protected HandlerHarness {
 protected:
     void start() { app::initialiseState(state, card.root()); }
 
@@ -134,11 +135,6 @@ protected:
     }
 
     TempCard card;
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
 };
 
 TEST_F(EditorTest, StartsWithTheRootSelectedAsAFolderAndAnEmptyList) {

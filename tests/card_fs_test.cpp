@@ -3,6 +3,7 @@
 // without regard to letter case, and files keep no permission bits.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "handler_harness.hpp"
 #include "scripted_popups.hpp"
 
 #include <cstdlib>
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class CardFileSystemTest : public testing::Test {
+class CardFileSystemTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
         const char* card = std::getenv("CARD_ROOT");
@@ -61,11 +62,6 @@ protected:
     }
 
     fs::path root_;
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
 };
 
 TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenames) {

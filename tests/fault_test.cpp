@@ -2,6 +2,7 @@
 // pulled out mid-session, a command file turned into a folder after the tree was filled.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FaultTest : public testing::Test {
+class FaultTest : public testing::Test, protected HandlerHarness {
 protected:
     void dispatch(const app::Event& event) { app::dispatch(context, event); }
     void select(const std::string& relative) {
@@ -26,11 +27,6 @@ protected:
     }
 
     TempCard card;
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
 };
 
 struct PulledOutCase {

@@ -1,5 +1,6 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -36,7 +37,7 @@ std::vector<std::string> sorted(std::vector<std::string> lines) {
     return lines;
 }
 
-class FileCommandsTest : public testing::Test {
+class FileCommandsTest : public testing::Test, protected HandlerHarness {
 protected:
     void start() { app::initialiseState(state, card.root()); }
 
@@ -142,11 +143,6 @@ protected:
     }
 
     TempCard card;
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
     std::string tree_lines;
 };
 

@@ -1,4 +1,5 @@
 #include "app/dispatch.hpp"
+#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "rows/row_commands.hpp"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class HistoryTest : public testing::Test {
+class HistoryTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
         state.selected_type = {"file"};
@@ -24,12 +25,6 @@ protected:
         app::dispatch(context, {key, {}, std::move(selection)});
     }
     std::vector<std::string> rows() const { return describe(state.listbox_data); }
-
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
 };
 
 TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {

@@ -1,4 +1,5 @@
 #include "app/dispatch.hpp"
+#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "rows/row_commands.hpp"
@@ -110,7 +111,7 @@ TEST(RowNumberLimitTest, NumbersPastTheLargestCountNeverWrapIntoRange) {
 
 // ---- the row list commands
 
-class RowCommandsTest : public testing::Test {
+class RowCommandsTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
         state.STARTING_PATH = "A:/syx";
@@ -133,12 +134,6 @@ protected:
     void press(const std::string& key, std::vector<std::size_t> selection = {}) {
         app::dispatch(context, {key, {}, std::move(selection)});
     }
-
-    app::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    app::Context context{state, popups, views, console};
 };
 
 struct MoveCase {

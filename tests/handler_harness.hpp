@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/state.hpp"
+#include "scripted_popups.hpp"
+
+#include <sstream>
+
+// What a handler works with, for a test: the state, scripted popups, recording views and a
+// console to read back.
+struct HandlerHarness {
+    app::EditorState state;
+    ScriptedPopups popups;
+    RecordingViews views;
+    std::ostringstream console;
+    app::Context context{state, popups, views, console};
+};
