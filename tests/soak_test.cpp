@@ -10,6 +10,7 @@
 #include "temp_card.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,8 @@ public:
         std::ostringstream out;
         out << "SOAK_SEED=" << seed_ << " failed at step " << steps_.size() << ": "
             << (steps_.empty() ? "" : steps_.back()) << "\nsteps before it:\n";
-        const std::size_t first = steps_.size() > 12 ? steps_.size() - 12 : 0;
+        // A shrunk sequence is printed whole; a long one by its last steps.
+        const std::size_t first = steps_.size() > 40 ? steps_.size() - 12 : 0;
         for (std::size_t i = first; i + 1 < steps_.size(); ++i) {
             out << "  " << i + 1 << ": " << steps_[i] << '\n';
         }
@@ -48,8 +50,82 @@ private:
     std::vector<std::string> steps_;
 };
 
-template <typename Int> Int pick(std::mt19937& random, Int low, Int high) {
-    return std::uniform_int_distribution<Int>(low, high)(random);
+// The random choices of one step, drawn up front from the seed. A run of any subset of the
+// steps makes the same choices for each step it keeps, which is what lets a failing run shrink.
+class StepDraws {
+public:
+    explicit StepDraws(std::mt19937& random) {
+        for (auto& word : words_) {
+            word = static_cast<std::uint32_t>(random());
+        }
+    }
+    std::uint32_t next() { return words_[next_++ % words_.size()]; }
+
+private:
+    std::array<std::uint32_t, 16> words_{};
+    std::size_t next_ = 0;
+};
+
+std::vector<StepDraws> makeSteps(unsigned seed, std::size_t count) {
+    std::mt19937 random(seed);
+    std::vector<StepDraws> steps;
+    for (std::size_t i = 0; i < count; ++i) {
+        steps.emplace_back(random);
+    }
+    return steps;
+}
+
+template <typename Int> Int pick(StepDraws& draws, Int low, Int high) {
+    const auto span = static_cast<std::uint64_t>(high - low) + 1;
+    return static_cast<Int>(low + static_cast<Int>(draws.next() % span));
+}
+
+// A failed run: the step it failed at (counted from 0) and what went wrong.
+struct SoakFailure {
+    std::size_t step;
+    std::string text;
+};
+
+// Removes steps, in ever smaller chunks, as long as the run still fails.
+template <typename Run>
+std::vector<StepDraws> shortestFailing(std::vector<StepDraws> steps, const Run& run) {
+    if (const auto failure = run(steps)) {
+        // Nothing after the failing step matters.
+        steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(failure->step + 1), steps.end());
+    }
+    for (std::size_t chunk = std::max<std::size_t>(steps.size() / 2, 1); chunk >= 1; chunk /= 2) {
+        for (std::size_t start = 0; start < steps.size();) {
+            auto candidate = steps;
+            candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(start),
+                            candidate.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(start + chunk, steps.size())));
+            if (const auto failure = run(candidate)) {
+                candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(failure->step + 1),
+                                candidate.end());
+                steps = std::move(candidate);
+            } else {
+                start += chunk;
+            }
+        }
+        if (chunk == 1) {
+            break;
+        }
+    }
+    return steps;
+}
+
+// Runs a soak; on failure reports the seed and the shortest failing sequence found.
+template <typename Run> void soak(std::size_t count, const Run& run) {
+    const unsigned seed = soakSeed();
+    const auto steps = makeSteps(seed, count);
+    if (!run(steps)) {
+        return;
+    }
+    const auto shortest = shortestFailing(steps, run);
+    const auto failure = run(shortest);
+    ADD_FAILURE() << "SOAK_SEED=" << seed << ": shortest failing sequence, " << shortest.size()
+                  << " steps:\n"
+                  << (failure ? failure->text : std::string("(passes when run alone)"));
 }
 
 // ---- rows
@@ -70,7 +146,7 @@ std::optional<std::size_t> referenceRowNumber(const std::string& answer, std::si
     return static_cast<std::size_t>(number);
 }
 
-midi::CommandRow randomRow(std::mt19937& random) {
+midi::CommandRow randomRow(StepDraws& random) {
     const int cmd = 128 + 16 * pick(random, 0, 6);
     const int data2 =
         cmd == midi::PROGRAM_CHANGE || cmd == midi::CHANNEL_PRESSURE ? 0 : pick(random, 0, 127);
@@ -88,10 +164,8 @@ std::vector<std::string> content(const midi::RowList& rows) {
     return lines;
 }
 
-TEST(SoakTest, RowCommandsMatchAPlainList) {
-    const unsigned seed = soakSeed();
-    std::mt19937 random(seed);
-    StepLog log(seed);
+std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
+    StepLog log(soakSeed());
     TempCard card;
     const std::string path = card.file("song.srq");
     app::EditorState state;
@@ -108,7 +182,8 @@ TEST(SoakTest, RowCommandsMatchAPlainList) {
     state.listbox_data = midi::parseMidiData(start);
     midi::RowList reference = state.listbox_data;
 
-    for (int step = 0; step < 10'000; ++step) {
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        StepDraws random = steps[step];
         const std::size_t count = reference.size();
         app::Event event;
         const int selection_kind = pick(random, 0, 9);
@@ -215,24 +290,32 @@ TEST(SoakTest, RowCommandsMatchAPlainList) {
 
         if (state.listbox_data != reference || !popups.answers.empty() || !popups.edited.empty() ||
             popups.calls.size() != 1) {
-            ADD_FAILURE() << log.failure() << "rows:\n"
-                          << testing::PrintToString(describe(state.listbox_data)) << "\nexpected:\n"
-                          << testing::PrintToString(describe(reference))
-                          << "\npopups: " << testing::PrintToString(popups.calls);
-            return;
+            return SoakFailure{step, log.failure() + "rows:\n" +
+                                         testing::PrintToString(describe(state.listbox_data)) +
+                                         "\nexpected:\n" +
+                                         testing::PrintToString(describe(reference)) +
+                                         "\npopups: " + testing::PrintToString(popups.calls)};
         }
     }
 
     if (reference.empty()) {
-        reference.emplace_back(randomRow(random));
+        reference.emplace_back(midi::makeCommandRow("last", midi::NOTE_ON, 60, 100, 0));
         state.listbox_data = reference;
     }
     popups.calls.clear();
     app::dispatch(context, {"Save File", {}, {}});
-    EXPECT_EQ(popups.calls, std::vector<PopupCall>{}) << log.failure();
-    EXPECT_EQ(content(midi::parseMidiData(card.bytes("song.srq"))), content(reference))
-        << "SOAK_SEED=" << seed << ": the saved file differs from the list";
-    EXPECT_EQ(midi::parseMidiFile(path, console).rows.size(), reference.size());
+    const auto saved = content(midi::parseMidiData(card.bytes("song.srq")));
+    if (!popups.calls.empty() || saved != content(reference) ||
+        midi::parseMidiFile(path, console).rows.size() != reference.size()) {
+        const std::size_t last = steps.empty() ? 0 : steps.size() - 1;
+        return SoakFailure{last, log.failure() + "the saved file differs from the list; popups: " +
+                                     testing::PrintToString(popups.calls)};
+    }
+    return std::nullopt;
+}
+
+TEST(SoakTest, RowCommandsMatchAPlainList) {
+    soak(10'000, runRowSoak);
 }
 
 // ---- files and folders
@@ -277,10 +360,8 @@ bool exists(const CardModel& model, const std::string& relative_without_slash) {
 const char* const FOLDER_NAMES[] = {"A", "B", "C", "A", "../Out", "x/y", "..", ""};
 const char* const FILE_NAMES[] = {"a", "b.srq", "c", "a.srq", "../out", "d/e"};
 
-TEST(SoakTest, FileCommandsMatchAModelAndStayInsideTheRoot) {
-    const unsigned seed = soakSeed();
-    std::mt19937 random(seed);
-    StepLog log(seed);
+std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
+    StepLog log(soakSeed());
     TempCard card;
     const fs::path root = card.folder("card");
     card.file("outside/keep.srq", {1, 2, 3});
@@ -308,7 +389,8 @@ TEST(SoakTest, FileCommandsMatchAModelAndStayInsideTheRoot) {
         return trimmed.empty() ? root.string() : (root / trimmed).string();
     };
 
-    for (int step = 0; step < 2'000; ++step) {
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        StepDraws random = steps[step];
         // Select the root or any entry the model holds.
         std::vector<std::string> nodes{""};
         for (const auto& [relative, bytes] : model) {
@@ -433,14 +515,18 @@ TEST(SoakTest, FileCommandsMatchAModelAndStayInsideTheRoot) {
 
         const CardModel disk = snapshotOf(root);
         if (disk != model || !popups.answers.empty() || outside() != outside_before) {
-            ADD_FAILURE() << log.failure() << "card:\n"
-                          << testing::PrintToString(disk) << "\nexpected:\n"
-                          << testing::PrintToString(model) << "\noutside the card:\n"
-                          << testing::PrintToString(outside())
-                          << "\npopups: " << testing::PrintToString(popups.calls);
-            return;
+            return SoakFailure{step, log.failure() + "card:\n" + testing::PrintToString(disk) +
+                                         "\nexpected:\n" + testing::PrintToString(model) +
+                                         "\noutside the card:\n" +
+                                         testing::PrintToString(outside()) +
+                                         "\npopups: " + testing::PrintToString(popups.calls)};
         }
     }
+    return std::nullopt;
+}
+
+TEST(SoakTest, FileCommandsMatchAModelAndStayInsideTheRoot) {
+    soak(2'000, runFileSoak);
 }
 
 } // namespace
