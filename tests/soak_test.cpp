@@ -1,6 +1,6 @@
 // Seeded random runs of the row and file commands through the real handlers, each step checked
-// against a plain reference model. SOAK_SEED=<n> repeats a run; a failure prints the seed, the
-// failing step and the steps that led to it.
+// against a plain reference model. SOAK_SEED=<n> repeats a run; a failure is shrunk to the
+// shortest failing sequence of steps, printed with the seed.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "midi/reader.hpp"
