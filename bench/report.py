@@ -23,13 +23,15 @@ def ms(run):
 
 def startup_times(probe, card, runs=15):
     """Median wall time of each program from process start to its window shown."""
-    times = {"editor": [], "bare": []}
-    for _ in range(runs):  # alternated, so that a noisy moment hits both
-        for mode, args in (("editor", [probe, "editor", card]), ("bare", [probe, "bare"])):
+    times = {"editor": [], "bare": [], "label": []}
+    for _ in range(runs):  # alternated, so that a noisy moment hits all
+        for mode, args in (("editor", [probe, "editor", card]), ("bare", [probe, "bare"]),
+                           ("label", [probe, "label"])):
             start = time.perf_counter()
             subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             times[mode].append((time.perf_counter() - start) * 1e3)
-    return statistics.median(times["editor"]), statistics.median(times["bare"])
+    return (statistics.median(times["editor"]), statistics.median(times["bare"]),
+            statistics.median(times["label"]))
 
 
 def main():
@@ -43,7 +45,8 @@ def main():
     lines = []  # (figure, value, baseline, ratio, target, holds)
 
     def add(figure, value, baseline, ratio, target, holds):
-        lines.append((figure, value, baseline, ratio, target, "yes" if holds else "NO"))
+        verdict = "-" if holds is None else "yes" if holds else "NO"
+        lines.append((figure, value, baseline, ratio, target, verdict))
 
     read = runs["Read/1000000"]
     rows_per_s = read["items_per_second"]
@@ -80,9 +83,12 @@ def main():
     add("Save File 10^6 rows", f"{save:.2f} ms", f"one write {once:.2f} ms",
         f"{save / once:.2f}x", "<= 1.5x", save <= 1.5 * once)
 
-    editor, bare = startup_times(options.probe, options.card)
+    editor, bare, label = startup_times(options.probe, options.card)
     add("Start-up, 10^3-file card", f"{editor:.1f} ms", f"empty window {bare:.1f} ms",
         f"{editor / bare:.2f}x", "<= 1.5x", editor <= 1.5 * bare)
+    # For reference only: a window with one line of text pays the same font set-up.
+    add("Start-up vs one-label window", f"{editor:.1f} ms", f"one label {label:.1f} ms",
+        f"{editor / label:.2f}x", "-", None)
 
     per_message = {}
     for kind in ("Read", "Refresh"):

@@ -1,10 +1,13 @@
 // Process start to the main window shown, off screen; scripts/bench.sh times it from outside.
 //   startup_probe editor <card folder>   the editor's own start-up and window
 //   startup_probe bare                   the baseline: an empty window
+//   startup_probe label                  a window with one line of text, for reference: the
+//                                        first text pays for the font set-up
 #include "app/startup.hpp"
 #include "ui/main_window.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWindow>
 #include <cstring>
 #include <memory>
@@ -29,6 +32,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (std::strcmp(argv[1], "bare") == 0) {
         QWidget window;
+        showUntilExposed(window);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "label") == 0) {
+        QLabel window(QStringLiteral("Editor"));
         showUntilExposed(window);
         return 0;
     }

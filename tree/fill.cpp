@@ -16,7 +16,7 @@ struct Fill {
     // link to any of them would lead the fill round in a circle.
     std::vector<fs::path> real_path;
 
-    void folder(const std::string& parent, const std::string& dirname);
+    void folder(std::size_t parent, const std::string& dirname);
     bool leadsBackIntoPath(const fs::path& link) const;
 };
 
@@ -26,7 +26,17 @@ bool Fill::leadsBackIntoPath(const fs::path& link) const {
     return code || std::find(real_path.begin(), real_path.end(), target) != real_path.end();
 }
 
-void Fill::folder(const std::string& parent, const std::string& dirname) {
+// The entry's name as the listing gives it, without splitting its whole path.
+std::string entryName(const fs::directory_entry& entry) {
+#ifdef _WIN32
+    return midi::textFromPath(entry.path().filename());
+#else
+    const std::string& path = entry.path().native();
+    return path.substr(path.rfind('/') + 1);
+#endif
+}
+
+void Fill::folder(std::size_t parent, const std::string& dirname) {
     std::error_code code;
     fs::directory_iterator entries(midi::pathFromText(dirname), code);
     if (code) {
@@ -35,22 +45,22 @@ void Fill::folder(const std::string& parent, const std::string& dirname) {
     }
     for (const fs::directory_iterator end; entries != end; entries.increment(code)) {
         const fs::directory_entry& entry = *entries;
-        const std::string name = midi::textFromPath(entry.path().filename());
+        std::string name = entryName(entry);
         std::string key = platformJoin(dirname, name);
         std::error_code type_error;
         if (entry.is_directory(type_error)) {
-            tree.insert(parent, key, name, DIR);
             const bool link = entry.is_symlink(type_error);
             fs::path real = link ? fs::canonical(entry.path(), type_error)
-                                 : real_path.back() / entry.path().filename();
+                                 : real_path.back() / midi::pathFromText(name);
+            const std::size_t node = tree.insertUnder(parent, key, std::move(name), DIR);
             if (link && leadsBackIntoPath(entry.path())) {
                 continue;
             }
             real_path.push_back(std::move(real));
-            folder(key, key);
+            folder(node, key);
             real_path.pop_back();
         } else if (!name.starts_with('.')) {
-            tree.insert(parent, std::move(key), name, FILE);
+            tree.insertUnder(parent, std::move(key), std::move(name), FILE);
         }
     }
     if (code) {
@@ -66,7 +76,7 @@ std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string&
     std::error_code code;
     fs::path real = fs::canonical(midi::pathFromText(dirname), code);
     fill.real_path.push_back(code ? midi::pathFromText(dirname) : std::move(real));
-    fill.folder(parent, dirname);
+    fill.folder(tree.indexOf(parent).value_or(0), dirname);
     return std::move(fill.errors);
 }
 

@@ -42,7 +42,17 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 }
 
 std::string platformJoin(std::string_view folder, std::string_view name) {
+#ifdef _WIN32
     return midi::textFromPath(midi::pathFromText(folder) / midi::pathFromText(name));
+#else
+    // What path's operator/ gives for a plain name, without building two paths per entry.
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+#endif
 }
 
 } // namespace tree

@@ -11,11 +11,14 @@ TreeData::TreeData() {
 
 std::size_t TreeData::insert(std::string_view parent_key, std::string key, std::string text,
                              std::string_view type) {
-    const auto parent_at = index_.find(std::string(parent_key));
-    const std::size_t parent = parent_at == index_.end() ? 0 : parent_at->second;
+    return insertUnder(indexOf(parent_key).value_or(0), std::move(key), std::move(text), type);
+}
+
+std::size_t TreeData::insertUnder(std::size_t parent, std::string key, std::string text,
+                                  std::string_view type) {
     const std::size_t index = nodes_.size();
     Node node;
-    node.parent_key = std::string(parent_key);
+    node.parent_key = nodes_[parent].key;
     node.key = std::move(key);
     node.text = std::move(text);
     node.type.emplace_back(type);
@@ -27,9 +30,17 @@ std::size_t TreeData::insert(std::string_view parent_key, std::string key, std::
     return index;
 }
 
+std::optional<std::size_t> TreeData::indexOf(std::string_view key) const {
+    const auto found = index_.find(key);
+    if (found == index_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 const Node* TreeData::find(std::string_view key) const {
-    const auto found = index_.find(std::string(key));
-    return found == index_.end() ? nullptr : &nodes_[found->second];
+    const auto index = indexOf(key);
+    return index ? &nodes_[*index] : nullptr;
 }
 
 std::vector<std::string_view> folderLines(const TreeData& tree) {

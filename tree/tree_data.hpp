@@ -3,6 +3,8 @@
 #include "midi/files.hpp"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,9 +35,14 @@ class TreeData {
 public:
     TreeData();
 
-    // Inserts under the node keyed parent_key, which must already be there.
+    // Inserts under the node keyed parent_key (the root when there is none such).
     std::size_t insert(std::string_view parent_key, std::string key, std::string text,
                        std::string_view type);
+    // Inserts under the node at index parent; returns the new node's index.
+    std::size_t insertUnder(std::size_t parent, std::string key, std::string text,
+                            std::string_view type);
+    // The index of the node keyed key, if there is one.
+    std::optional<std::size_t> indexOf(std::string_view key) const;
 
     const std::vector<Node>& nodes() const { return nodes_; }
     const Node& node(std::size_t index) const { return nodes_[index]; }
@@ -44,7 +51,14 @@ public:
 
 private:
     std::vector<Node> nodes_;
-    std::unordered_map<std::string, std::size_t> index_;
+    // Looked up by string_view without making a string of it.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
 // Fills tree with the entries of the folder dirname, depth first, in the order the file system

@@ -179,6 +179,9 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     tree_view_->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
     tree_view_->setUniformRowHeights(true);
     // One column as wide as its longest shown name; a longer one scrolls sideways.
+    // The hidden header's own minimum would be measured from the font's widest glyph, which
+    // loads every fallback font at start-up; the column is as wide as its names anyway.
+    tree_view_->header()->setMinimumSectionSize(ICON_SIZE);
     tree_view_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree_view_->header()->setStretchLastSection(false);
     connect(tree_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
