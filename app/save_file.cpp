@@ -4,8 +4,6 @@
 #include "tree/file_ops.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,19 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temporaryPathBeside(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    // Built by appending: GCC 12's -Wrestrict misfires on "." + string at -O3.
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".saving-";
-    name += std::to_string(stamp);
-    name += '-';
-    name += std::to_string(counter++);
-    return target.parent_path() / fs::path(name);
-}
-
 using tree::ContentWriter;
 
 bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes) {
@@ -36,29 +21,20 @@ bool writeBytes(std::FILE* file, std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<midi::FileError> saveAtomically(const std::string& path, const ContentWriter& write) {
-    const fs::path target = midi::pathFromText(path);
     std::error_code code;
-    const auto status = fs::status(target, code);
+    const auto status = fs::status(midi::pathFromText(path), code);
     if (fs::is_directory(status)) {
         return midi::fileError(path, std::make_error_code(std::errc::is_a_directory));
     }
-    const fs::path temporary = temporaryPathBeside(target);
-    code = tree::writeNewFileDurably(temporary, write);
-    if (!code && fs::exists(status)) {
-        // Keep the file's permission bits; FAT and exFAT have none to keep, which is no error.
-        std::error_code ignored;
-        fs::permissions(temporary, status.permissions(), ignored);
-    }
-    if (!code) {
-        fs::rename(temporary, target, code);
-    }
-    if (code) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return midi::fileError(path, code);
-    }
-    tree::flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
-    return std::nullopt;
+    return tree::replaceFile(path, ".saving-", [&](const fs::path& temporary) {
+        const std::error_code written = tree::writeNewFileDurably(temporary, write);
+        if (!written && fs::exists(status)) {
+            // Keep the file's permission bits; FAT and exFAT have none to keep: no error.
+            std::error_code ignored;
+            fs::permissions(temporary, status.permissions(), ignored);
+        }
+        return written;
+    });
 }
 
 } // namespace

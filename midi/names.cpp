@@ -134,18 +134,9 @@ const std::array<std::string_view, 128> CC_names = {
 };
 
 void appendNoteName(std::string& out, int midi_note_number) {
-    const int n = midi_note_number - first_c;
-    // Octaves below C0 are negative: round toward minus infinity, so the slot stays 0..11.
-    int octave = n / 12;
-    if (n % 12 < 0) {
-        --octave;
-    }
-    const auto slot = static_cast<std::size_t>(n - 12 * octave);
-    out += note_names[slot * 2];
-    if (note_names[slot * 2 + 1] != ' ') {
-        out += note_names[slot * 2 + 1];
-    }
-    out += std::to_string(octave);
+    const NoteParts parts = noteParts(midi_note_number);
+    out += parts.letter;
+    out += std::to_string(parts.octave);
 }
 
 std::string noteName(int midi_note_number) {

@@ -23,17 +23,8 @@ public:
         return *this;
     }
     TitleText& note(int number) {
-        const int n = number - first_c;
-        int octave = n / 12;
-        if (n % 12 < 0) {
-            --octave;
-        }
-        const auto slot = static_cast<std::size_t>(n - 12 * octave);
-        *end_++ = note_names[slot * 2];
-        if (note_names[slot * 2 + 1] != ' ') {
-            *end_++ = note_names[slot * 2 + 1];
-        }
-        return *this << octave;
+        const NoteParts parts = noteParts(number);
+        return *this << parts.letter << parts.octave;
     }
     std::string_view view() const {
         return {buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())};

@@ -255,18 +255,26 @@ FileResult copyFileTo(const std::string& file, const std::string& destination) {
         return std::move(*error);
     }
     const Source& source = std::get<Source>(read);
-    const fs::path target = midi::pathFromText(destination);
     // The old file at the destination goes only once its replacement is complete.
-    const fs::path temporary = freeNameBeside(target, ".copying-");
-    std::error_code code = writeCopy(temporary, source.bytes, source.permissions);
+    return replaceFile(destination, ".copying-", [&source](const fs::path& temporary) {
+        return writeCopy(temporary, source.bytes, source.permissions);
+    });
+}
+
+FileResult replaceFile(const std::string& path, const std::string& tag,
+                       const TemporaryWriter& write_temporary) {
+    const fs::path target = midi::pathFromText(path);
+    const fs::path temporary = freeNameBeside(target, tag);
+    std::error_code code = write_temporary(temporary);
     if (!code) {
         fs::rename(temporary, target, code);
     }
     if (code) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return midi::fileError(destination, code);
+        return midi::fileError(path, code);
     }
+    flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     return std::nullopt;
 }
 

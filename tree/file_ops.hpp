@@ -12,6 +12,9 @@
 
 namespace tree {
 
+// Nothing when the operation succeeded, else the system's message and the path concerned.
+using FileResult = std::optional<midi::FileError>;
+
 // Writes the content into the open file; false when a write failed.
 using ContentWriter = std::function<bool(std::FILE* file)>;
 
@@ -19,11 +22,15 @@ using ContentWriter = std::function<bool(std::FILE* file)>;
 // card may be pulled out right after.
 std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
 
+// Puts new content at path in one step: write_temporary makes the content in a hidden file
+// beside it, which then takes the path's place. On any failure the old file stays and no
+// temporary is left. The error names path.
+using TemporaryWriter = std::function<std::error_code(const std::filesystem::path& temporary)>;
+FileResult replaceFile(const std::string& path, const std::string& tag,
+                       const TemporaryWriter& write_temporary);
+
 // Makes a rename inside the folder durable; file systems that cannot do this are no error.
 void flushFolder(const std::filesystem::path& folder);
-
-// Nothing when the operation succeeded, else the system's message and the path concerned.
-using FileResult = std::optional<midi::FileError>;
 
 // What stands at a path, as the tree sees it: a folder (a link to one included), or a file,
 // which is any other entry, a link that leads nowhere included.
