@@ -8,7 +8,9 @@
 #include "ui/qt_popups.hpp"
 
 #include <QApplication>
+#include <future>
 #include <iostream>
+#include <system_error>
 
 namespace app {
 
@@ -65,6 +67,21 @@ private:
 
 } // namespace
 
+std::unique_ptr<ui::MainWindow> openMainWindow(EditorState& state, const std::string& root) {
+    resetState(state, root);
+    std::future<tree::TreeData> listing;
+    try {
+        listing = std::async(std::launch::async, listCard, root);
+    } catch (const std::system_error&) { // no thread to be had: listed when it is asked for
+        listing = std::async(std::launch::deferred, listCard, root);
+    }
+    auto window =
+        std::make_unique<ui::MainWindow>(state.STARTING_PATH, &state.treedata, &state.listbox_data);
+    state.treedata = listing.get();
+    window->refreshTree();
+    return window;
+}
+
 int runEditor(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvane card editor"));
@@ -77,8 +94,8 @@ int runEditor(int argc, char** argv) {
     }
 
     EditorState state;
-    initialiseState(state, *root);
-    ui::MainWindow window(state.STARTING_PATH, &state.treedata, &state.listbox_data);
+    const auto main_window = openMainWindow(state, *root);
+    ui::MainWindow& window = *main_window;
     ui::QtPopups popups(&window);
     popups.setRowEditor(
         [&window](std::string_view title, int cmd, const ui::RowEditorPrefill& prefill) {

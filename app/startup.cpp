@@ -34,14 +34,24 @@ std::optional<std::string> chooseRootFolder(ui::Popups& popups, const ExistsTest
     return root;
 }
 
-void initialiseState(EditorState& state, const std::string& root) {
+void resetState(EditorState& state, const std::string& root) {
     state.STARTING_PATH = root;
     state.treedata = tree::TreeData();
     state.listbox_data.clear();
     state.selected_type = {std::string(tree::DIR)};
     state.selected_path = root;
+}
+
+tree::TreeData listCard(const std::string& root) {
+    tree::TreeData tree;
     // Folders that cannot be listed at start-up are shown empty.
-    tree::addFilesInFolder(state.treedata, std::string(), root);
+    tree::addFilesInFolder(tree, std::string(), root);
+    return tree;
+}
+
+void initialiseState(EditorState& state, const std::string& root) {
+    resetState(state, root);
+    state.treedata = listCard(root);
 }
 
 } // namespace app

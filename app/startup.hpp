@@ -22,6 +22,12 @@ std::optional<std::string> find_syx_folder(ui::Popups& popups,
 std::optional<std::string> chooseRootFolder(ui::Popups& popups,
                                             const ExistsTest& exists = pathExists);
 
+// The state's initial values, the tree still empty.
+void resetState(EditorState& state, const std::string& root);
+
+// The tree's first fill from the root folder; folders that cannot be listed are shown empty.
+tree::TreeData listCard(const std::string& root);
+
 // The state's initial values and the first fill of the tree from the root folder.
 void initialiseState(EditorState& state, const std::string& root);
 

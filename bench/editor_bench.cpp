@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t MILLION = 1'000'000;
-constexpr std::size_t CARD_ENTRIES = 10'000;
+// 1,310 folders and 8,690 files: 10,000 entries.
+constexpr std::size_t CARD_FILES = 8'690;
 
 fs::path workFolder() {
     static const fs::path folder = [] {
@@ -259,7 +260,7 @@ Card& card() {
     static Card made = [] {
         Card result;
         result.root = (workFolder() / "card" / "syx").string();
-        bench::makeCard(result.root, CARD_ENTRIES);
+        bench::makeCard(result.root, bench::LARGE_CARD_FANS, CARD_FILES);
         result.editor = newEditor(result.root);
         // A person's view: the top-level folders open, a file deep down selected.
         QTreeView* view = result.editor->treeView();

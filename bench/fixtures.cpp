@@ -49,14 +49,14 @@ std::vector<std::uint8_t> makeCommandBytes(std::size_t messages, std::uint32_t s
     return bytes;
 }
 
-void makeCard(const std::string& root, std::size_t entries, std::uint32_t seed) {
+void makeCard(const std::string& root, const FolderFans& fans, std::size_t files,
+              std::uint32_t seed) {
     std::mt19937 random(seed);
     fs::remove_all(root);
     fs::create_directories(root);
-    // Folders: 10 at the top, then 5, 5 and 4 below each: 1,310 in all, four deep.
     std::vector<fs::path> folders;
     std::vector<fs::path> level{fs::path(root)};
-    for (const int fan : {10, 5, 5, 4}) {
+    for (const int fan : fans) {
         std::vector<fs::path> next;
         for (const auto& parent : level) {
             for (int i = 0; i < fan; ++i) {
@@ -69,7 +69,7 @@ void makeCard(const std::string& root, std::size_t entries, std::uint32_t seed) 
     }
     static constexpr const char* KINDS[] = {".srq", ".srq", ".srq", ".syx", ".txt", ""};
     const std::vector<std::uint8_t> content = makeCommandBytes(16, seed);
-    for (std::size_t made = folders.size(); made < entries; ++made) {
+    for (std::size_t made = 0; made < files; ++made) {
         const fs::path& folder = folders[random() % folders.size()];
         const auto kind = random() % 40;
         std::string name = kind == 0 ? ".hidden" : "file";

@@ -12,9 +12,17 @@ namespace bench {
 // every run and every tool sees the same bytes.
 std::vector<std::uint8_t> makeCommandBytes(std::size_t messages, std::uint32_t seed = 12345);
 
-// A card of `entries` folders and files (folders four deep, mixed file kinds, a few hidden
-// files) under root, which is emptied first.
-void makeCard(const std::string& root, std::size_t entries, std::uint32_t seed = 54321);
+// How many folders each level of a card holds under each folder of the level above.
+using FolderFans = std::vector<int>;
+// The 10,000-entry card: 1,310 folders four deep (10, then 5, 5 and 4 below each), and files.
+inline const FolderFans LARGE_CARD_FANS{10, 5, 5, 4};
+// A 1,000-file card as a person keeps one: 88 folders four deep (4, then 3, 2 and 2).
+inline const FolderFans SMALL_CARD_FANS{4, 3, 2, 2};
+
+// A card under root, which is emptied first: folders as the fans say, and `files` files (mixed
+// kinds, a few hidden) scattered over them.
+void makeCard(const std::string& root, const FolderFans& fans, std::size_t files,
+              std::uint32_t seed = 54321);
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -3,8 +3,7 @@
 //   startup_probe bare                   the baseline: an empty window
 //   startup_probe label                  a window with one line of text, for reference: the
 //                                        first text pays for the font set-up
-#include "app/startup.hpp"
-#include "ui/main_window.hpp"
+#include "app/qt_editor.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,8 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::EditorState state;
-    app::initialiseState(state, argv[2]);
-    ui::MainWindow window(state.STARTING_PATH, &state.treedata, &state.listbox_data);
-    showUntilExposed(window);
+    const auto window = app::openMainWindow(state, argv[2]);
+    showUntilExposed(*window);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "ui/icons.hpp"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 namespace ui {
 
@@ -16,11 +18,15 @@ constexpr char FILE_ICON_PNG[] =
     "YOjegAAAABJRU5ErkJggg==";
 
 QImage decodeIcon(const char* base64) {
-    const auto decoded =
+    auto decoded =
         QByteArray::fromBase64Encoding(QByteArray(base64), QByteArray::AbortOnBase64DecodingErrors);
     QImage image;
     if (decoded) {
-        image.loadFromData(*decoded, "PNG");
+        // The format is known: letting the reader guess it would load every image plugin.
+        QBuffer buffer(&*decoded);
+        QImageReader reader(&buffer, "PNG");
+        reader.setAutoDetectImageFormat(false);
+        reader.read(&image);
     }
     return image;
 }

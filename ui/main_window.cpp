@@ -11,11 +11,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -120,9 +122,46 @@ QString qtText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A group box that draws its own frame. The style draws it from an image resource, and reading
+// the first image loads every image plugin on the machine and starts painting threads, which
+// made up a good part of the time from start to the window shown.
+class FramedGroup : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect label =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        // The caption stands above the frame, at its left edge, as the style draws it.
+        QRect frame =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        const QRect caption(frame.left(), label.top(), label.width(), label.height());
+        frame.setTop(label.bottom() + CAPTION_GAP);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor window = palette().color(QPalette::Window);
+        painter.setPen(window.darker(FRAME_OUTLINE_DARKER));
+        painter.setBrush(window.darker(FRAME_FILL_DARKER));
+        painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), FRAME_RADIUS,
+                                FRAME_RADIUS);
+        style()->drawItemText(&painter, caption,
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+
+private:
+    static constexpr int FRAME_OUTLINE_DARKER = 125; // percent, as QColor::darker takes it
+    static constexpr int FRAME_FILL_DARKER = 104;
+    static constexpr qreal FRAME_RADIUS = 2.0;
+    static constexpr int CAPTION_GAP = 4;
+};
+
 QGroupBox* buttonGroup(const QString& caption, const QString& tooltip,
                        const std::vector<QPushButton*>& buttons) {
-    auto* group = new QGroupBox(caption);
+    auto* group = new FramedGroup(caption);
     group->setToolTip(tooltip);
     auto* layout = new QVBoxLayout(group);
     layout->addStretch();
