@@ -122,6 +122,16 @@ QString qtText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The tree's header, never shown: its sections take no room of their own. The style would
+// measure each in a bold font, whose loading alone is a noticeable part of start-up.
+class HiddenHeader : public QHeaderView {
+public:
+    explicit HiddenHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int /*logical_index*/) const override { return {}; }
+};
+
 // A group box that draws its own frame. The style draws it from an image resource, and reading
 // the first image loads every image plugin on the machine and starts painting threads, which
 // made up a good part of the time from start to the window shown.
@@ -212,6 +222,7 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     title->setTextFormat(Qt::PlainText);
 
     tree_view_->setObjectName(qtText(TREE_EVENT));
+    tree_view_->setHeader(new HiddenHeader(tree_view_));
     tree_view_->setModel(tree_model_);
     tree_view_->setHeaderHidden(true);
     tree_view_->setSelectionMode(QAbstractItemView::SingleSelection);
