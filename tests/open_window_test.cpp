@@ -3,13 +3,15 @@
 #include "tree/tree_data.hpp"
 #include "ui/tree_model.hpp"
 
+#include <QScrollBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
 
 QTreeView* treeView(ui::MainWindow& window) {
-    return window.findChild<QTreeView*>(QStringLiteral("_TREE_"));
+    return window.findChild<QTreeView*>(
+        QString::fromUtf8(ui::TREE_EVENT.data(), static_cast<qsizetype>(ui::TREE_EVENT.size())));
 }
 
 TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {
@@ -43,6 +45,23 @@ TEST(OpenMainWindow, ACardThatCannotBeListedShowsAnEmptyTree) {
     QTreeView* view = treeView(*window);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+// The hidden header takes no room of its own: the column must still fit the longest name.
+TEST(OpenMainWindow, TreeColumnIsAsWideAsItsLongestName) {
+    const TempCard card;
+    const std::string name(120, 'n');
+    card.file(name + ".srq");
+    app::EditorState state;
+
+    const auto window = app::openMainWindow(state, card.root());
+    window->show();
+
+    QTreeView* view = treeView(*window);
+    ASSERT_NE(view, nullptr);
+    const int text_width = view->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+    EXPECT_GT(view->columnWidth(0), text_width);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }
 
 } // namespace
