@@ -2,6 +2,7 @@
 
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
+#include "core/event_keys.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/file_commands.hpp"
 
@@ -12,27 +13,29 @@ namespace app {
 
 namespace {
 
+namespace keys = core::keys;
+
 constexpr std::array DISPATCH_TABLE = {
-    DispatchEntry{"_TREE_", onTreeEvent},
-    DispatchEntry{"_NewFolder_", tree::newFolder},
-    DispatchEntry{"_NewFile_", tree::newFile},
-    DispatchEntry{"_RenameFile_", tree::renameFile},
-    DispatchEntry{"_MoveFile_", tree::moveFile},
-    DispatchEntry{"_CopyFile_", tree::copyFile},
-    DispatchEntry{"_DeleteFile_", tree::deleteFile},
-    DispatchEntry{"_NewRow_", rows::newRow},
-    DispatchEntry{"_MoveRow_", rows::moveRow},
-    DispatchEntry{"_CopyRow_", rows::copyRow},
-    DispatchEntry{"_DeleteRow_", rows::deleteRow},
-    DispatchEntry{"_EditRow_", rows::editRow},
-    DispatchEntry{"Save File", saveFile},
+    DispatchEntry{keys::TREE, onTreeEvent},
+    DispatchEntry{keys::NEW_FOLDER, tree::newFolder},
+    DispatchEntry{keys::NEW_FILE, tree::newFile},
+    DispatchEntry{keys::RENAME_FILE, tree::renameFile},
+    DispatchEntry{keys::MOVE_FILE, tree::moveFile},
+    DispatchEntry{keys::COPY_FILE, tree::copyFile},
+    DispatchEntry{keys::DELETE_FILE, tree::deleteFile},
+    DispatchEntry{keys::NEW_ROW, rows::newRow},
+    DispatchEntry{keys::MOVE_ROW, rows::moveRow},
+    DispatchEntry{keys::COPY_ROW, rows::copyRow},
+    DispatchEntry{keys::DELETE_ROW, rows::deleteRow},
+    DispatchEntry{keys::EDIT_ROW, rows::editRow},
+    DispatchEntry{keys::SAVE_FILE, saveFile},
     // Keyboard only: no button raises these.
-    DispatchEntry{"_MoveRowUp_", rows::moveRowUp},
-    DispatchEntry{"_MoveRowDown_", rows::moveRowDown},
-    DispatchEntry{"_Undo_", rows::undoRowChange},
-    DispatchEntry{"_Redo_", rows::redoRowChange},
-    DispatchEntry{"_Find_", rows::findRow},
-    DispatchEntry{"_FindNext_", rows::findNextRow},
+    DispatchEntry{keys::MOVE_ROW_UP, rows::moveRowUp},
+    DispatchEntry{keys::MOVE_ROW_DOWN, rows::moveRowDown},
+    DispatchEntry{keys::UNDO, rows::undoRowChange},
+    DispatchEntry{keys::REDO, rows::redoRowChange},
+    DispatchEntry{keys::FIND, rows::findRow},
+    DispatchEntry{keys::FIND_NEXT, rows::findNextRow},
 };
 
 } // namespace
@@ -41,8 +44,9 @@ std::span<const DispatchEntry> dispatchTable() {
     return DISPATCH_TABLE;
 }
 
-bool dispatch(Context& context, const Event& event, std::span<const DispatchEntry> table) {
-    if (event.key == WINDOW_CLOSED || event.key == QUIT) {
+bool dispatch(core::Context& context, const core::Event& event,
+              std::span<const DispatchEntry> table) {
+    if (event.key == keys::WINDOW_CLOSED || event.key == keys::QUIT) {
         return false;
     }
     for (const DispatchEntry& entry : table) {

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 
 #include <span>
 #include <string_view>
 
 namespace app {
 
-// Event keys that end the loop.
-inline constexpr std::string_view QUIT = "Quit";
-inline constexpr std::string_view WINDOW_CLOSED = "__WINDOW_CLOSED__";
-
-using Handler = void (*)(Context&, const Event&);
+using Handler = void (*)(core::Context&, const core::Event&);
 
 struct DispatchEntry {
     std::string_view key;
@@ -24,7 +20,7 @@ std::span<const DispatchEntry> dispatchTable();
 // Runs the one handler whose key the event carries; events without one change nothing. An
 // exception that escapes a handler becomes an error popup. Returns false when the event ends
 // the loop (the window closed, or Quit).
-bool dispatch(Context& context, const Event& event,
+bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table = dispatchTable());
 
 } // namespace app

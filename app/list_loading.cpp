@@ -5,13 +5,13 @@
 
 namespace app {
 
-void loadListForSelection(Context& context) {
+void loadListForSelection(core::Context& context) {
     auto& state = context.state;
-    if (!isFileSelected(state)) {
+    if (!core::isFileSelected(state)) {
         return;
     }
     std::optional<midi::FileError> error;
-    if (isMidiFileSelected(state)) {
+    if (core::isMidiFileSelected(state)) {
         auto result = midi::parseMidiFile(state.selected_path, context.console);
         // An unreadable file leaves no rows, so a later Save File cannot write the previous
         // file's rows into this one.
@@ -28,7 +28,7 @@ void loadListForSelection(Context& context) {
     }
 }
 
-void onTreeEvent(Context& context, const Event& event) {
+void onTreeEvent(core::Context& context, const core::Event& event) {
     tree::updateSelection(context.state, event.tree_selection);
     loadListForSelection(context);
 }

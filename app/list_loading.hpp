@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 
 namespace app {
 
 // The tree event: the selection update, then, when a file is selected, the row list replaced by
 // the file's rows (or emptied for any other file) and the list box refilled.
-void onTreeEvent(Context& context, const Event& event);
+void onTreeEvent(core::Context& context, const core::Event& event);
 
 // The second half of the tree event on its own.
-void loadListForSelection(Context& context);
+void loadListForSelection(core::Context& context);
 
 } // namespace app

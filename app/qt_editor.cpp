@@ -34,11 +34,11 @@ public:
     IdleCursor& operator=(const IdleCursor&) = delete;
 };
 
-class PopupsWithIdleCursor : public ui::Popups {
+class PopupsWithIdleCursor : public core::Popups {
 public:
-    explicit PopupsWithIdleCursor(ui::Popups& popups) : popups_(popups) {}
+    explicit PopupsWithIdleCursor(core::Popups& popups) : popups_(popups) {}
 
-    void message(std::string_view text, ui::PopupLook look) override {
+    void message(std::string_view text, core::PopupLook look) override {
         const IdleCursor idle;
         popups_.message(text, look);
     }
@@ -47,7 +47,7 @@ public:
         return popups_.prompt(text);
     }
     std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
-                                            ui::PopupLook look) override {
+                                            core::PopupLook look) override {
         const IdleCursor idle;
         return popups_.chooseFolder(text, start, look);
     }
@@ -56,20 +56,20 @@ public:
         return popups_.yesNo(text);
     }
     std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
-                                            const ui::RowEditorPrefill& prefill) override {
+                                            const core::RowEditorPrefill& prefill) override {
         const IdleCursor idle;
         return popups_.editRow(title, cmd, prefill);
     }
 
 private:
-    ui::Popups& popups_;
+    core::Popups& popups_;
 };
 
 } // namespace
 
-std::unique_ptr<ui::MainWindow> openMainWindow(EditorState& state, const std::string& root) {
+std::unique_ptr<ui::MainWindow> openMainWindow(core::EditorState& state, const std::string& root) {
     resetState(state, root);
-    std::future<tree::TreeData> listing;
+    std::future<core::TreeData> listing;
     try {
         listing = std::async(std::launch::async, listCard, root);
     } catch (const std::system_error&) { // no thread to be had: listed when it is asked for
@@ -93,23 +93,23 @@ int runEditor(int argc, char** argv) {
         return 1;
     }
 
-    EditorState state;
+    core::EditorState state;
     const auto main_window = openMainWindow(state, *root);
     ui::MainWindow& window = *main_window;
     ui::QtPopups popups(&window);
     popups.setRowEditor(
-        [&window](std::string_view title, int cmd, const ui::RowEditorPrefill& prefill) {
+        [&window](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
     PopupsWithIdleCursor handler_popups(popups);
-    Context context{state, handler_popups, window, std::cout};
+    core::Context context{state, handler_popups, window, std::cout};
 
     bool running = true;
     window.setEventHandler([&](const std::string& key) {
         if (!running) {
             return;
         }
-        const Event event{key, window.selectedTreeKeys(), window.selectedRows()};
+        const core::Event event{key, window.selectedTreeKeys(), window.selectedRows()};
         // A long read, save or tree rebuild is work a person notices.
         const BusyCursor busy;
         if (!dispatch(context, event)) {

@@ -44,9 +44,9 @@ std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
     return saveAtomically(path, [bytes](std::FILE* file) { return writeBytes(file, bytes); });
 }
 
-void saveFile(Context& context, const Event& /*event*/) {
+void saveFile(core::Context& context, const core::Event& /*event*/) {
     auto& state = context.state;
-    if (!isMidiFileSelected(state)) {
+    if (!core::isMidiFileSelected(state)) {
         context.popups.message("You must first select a .srq file to save.");
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 #include "midi/files.hpp"
 
 #include <cstdint>
@@ -17,6 +17,6 @@ std::optional<midi::FileError> saveBytesAtomically(const std::string& path,
                                                    std::span<const std::uint8_t> bytes);
 
 // The "Save File" button: the row list into the selected command file as complete messages.
-void saveFile(Context& context, const Event& event);
+void saveFile(core::Context& context, const core::Event& event);
 
 } // namespace app

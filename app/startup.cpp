@@ -11,7 +11,7 @@ bool pathExists(const std::string& path) {
     return !path.empty() && std::filesystem::exists(midi::pathFromText(path), code);
 }
 
-std::optional<std::string> find_syx_folder(ui::Popups& popups, const ExistsTest& exists) {
+std::optional<std::string> find_syx_folder(core::Popups& popups, const ExistsTest& exists) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::string candidate = std::string(1, letter) + ":/syx";
         if (exists(candidate)) {
@@ -19,37 +19,37 @@ std::optional<std::string> find_syx_folder(ui::Popups& popups, const ExistsTest&
         }
     }
     return popups.chooseFolder("/syx folder not found. Choose a folder to display", "",
-                               ui::PopupLook::Startup);
+                               core::PopupLook::Startup);
 }
 
-std::optional<std::string> chooseRootFolder(ui::Popups& popups, const ExistsTest& exists) {
+std::optional<std::string> chooseRootFolder(core::Popups& popups, const ExistsTest& exists) {
     const auto root = find_syx_folder(popups, exists);
     std::error_code code;
     // A file standing where the folder should be passes the existence test but cannot be shown.
     if (!root || !exists(*root) ||
         !std::filesystem::is_directory(midi::pathFromText(*root), code)) {
-        popups.message("Can't find folder with MIDI data", ui::PopupLook::Startup);
+        popups.message("Can't find folder with MIDI data", core::PopupLook::Startup);
         return std::nullopt;
     }
     return root;
 }
 
-void resetState(EditorState& state, const std::string& root) {
+void resetState(core::EditorState& state, const std::string& root) {
     state.STARTING_PATH = root;
-    state.treedata = tree::TreeData();
+    state.treedata = core::TreeData();
     state.listbox_data.clear();
-    state.selected_type = {std::string(tree::DIR)};
+    state.selected_type = {std::string(core::DIR)};
     state.selected_path = root;
 }
 
-tree::TreeData listCard(const std::string& root) {
-    tree::TreeData tree;
+core::TreeData listCard(const std::string& root) {
+    core::TreeData tree;
     // Folders that cannot be listed at start-up are shown empty.
-    tree::addFilesInFolder(tree, std::string(), root);
+    core::addFilesInFolder(tree, std::string(), root);
     return tree;
 }
 
-void initialiseState(EditorState& state, const std::string& root) {
+void initialiseState(core::EditorState& state, const std::string& root) {
     resetState(state, root);
     state.treedata = listCard(root);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/state.hpp"
-#include "ui/popups.hpp"
+#include "core/popups.hpp"
+#include "core/state.hpp"
 
 #include <functional>
 #include <optional>
@@ -15,20 +15,20 @@ using ExistsTest = std::function<bool(const std::string& path)>;
 bool pathExists(const std::string& path);
 
 // "A:/syx" to "Z:/syx" in letter order, the first that exists; else the user's choice.
-std::optional<std::string> find_syx_folder(ui::Popups& popups,
+std::optional<std::string> find_syx_folder(core::Popups& popups,
                                            const ExistsTest& exists = pathExists);
 
 // The root folder for the run, or nothing after the error popup when there is none.
-std::optional<std::string> chooseRootFolder(ui::Popups& popups,
+std::optional<std::string> chooseRootFolder(core::Popups& popups,
                                             const ExistsTest& exists = pathExists);
 
 // The state's initial values, the tree still empty.
-void resetState(EditorState& state, const std::string& root);
+void resetState(core::EditorState& state, const std::string& root);
 
 // The tree's first fill from the root folder; folders that cannot be listed are shown empty.
-tree::TreeData listCard(const std::string& root);
+core::TreeData listCard(const std::string& root);
 
 // The state's initial values and the first fill of the tree from the root folder.
-void initialiseState(EditorState& state, const std::string& root);
+void initialiseState(core::EditorState& state, const std::string& root);
 
 } // namespace app

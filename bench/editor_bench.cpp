@@ -1,14 +1,14 @@
 // The editor's speed and memory figures, each beside its baseline in the same run.
 // scripts/bench.sh builds this in Release and prints the table with the ratios.
 #include "app/save_file.hpp"
-#include "app/state.hpp"
 #include "bench/fixtures.hpp"
+#include "core/popups.hpp"
+#include "core/state.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/tree_event.hpp"
 #include "ui/main_window.hpp"
-#include "ui/popups.hpp"
 
 #include <QApplication>
 #include <QListView>
@@ -73,37 +73,37 @@ midi::RowList readRows(const std::string& path) {
 }
 
 // Answers every popup at once, as a user who always agrees.
-class AgreeingPopups : public ui::Popups {
+class AgreeingPopups : public core::Popups {
 public:
     std::string move_target = "1";
-    void message(std::string_view, ui::PopupLook) override {}
+    void message(std::string_view, core::PopupLook) override {}
     std::optional<std::string> prompt(std::string_view) override { return move_target; }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view,
-                                            ui::PopupLook) override {
+                                            core::PopupLook) override {
         return std::nullopt;
     }
     std::string yesNo(std::string_view) override { return "Yes"; }
     std::optional<midi::CommandRow> editRow(std::string_view, int cmd,
-                                            const ui::RowEditorPrefill&) override {
+                                            const core::RowEditorPrefill&) override {
         return midi::makeCommandRow("CC7: Volume: 100 CH:0", cmd, 7, 100, 0);
     }
 };
 
 // A shown main window over the editor's state, as the running editor has it.
 struct Editor {
-    app::EditorState state;
+    core::EditorState state;
     AgreeingPopups popups;
     std::ostringstream console;
     std::unique_ptr<ui::MainWindow> window;
-    std::unique_ptr<app::Context> context;
+    std::unique_ptr<core::Context> context;
 
     explicit Editor(const std::string& root) {
         state.STARTING_PATH = root;
         state.selected_path = root;
-        tree::addFilesInFolder(state.treedata, std::string(), root);
+        core::addFilesInFolder(state.treedata, std::string(), root);
         window = std::make_unique<ui::MainWindow>(root, &state.treedata, &state.listbox_data);
         window->show();
-        context = std::make_unique<app::Context>(app::Context{state, popups, *window, console});
+        context = std::make_unique<core::Context>(core::Context{state, popups, *window, console});
         QCoreApplication::processEvents();
     }
     QListView* listView() const { return window->findChild<QListView*>(QStringLiteral("_LIST_")); }
@@ -184,12 +184,12 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
                    std::size_t messages) {
     Editor& editor = rowEditor(messages);
     auto& rows = editor.state.listbox_data;
-    editor.state.selected_type = {std::string(tree::FILE)};
+    editor.state.selected_type = {std::string(core::FILE)};
     editor.state.history.clear();
     for (auto _ : bench_state) {
         const std::size_t last = rows.size() - 1;
         std::size_t position = where == Where::First ? 0 : where == Where::Middle ? last / 2 : last;
-        app::Event event;
+        core::Event event;
         event.key = "bench";
         switch (command) {
         case Command::Delete:
@@ -317,7 +317,7 @@ SaveFixture& saveFixture() {
         result.editor = newEditor(root.string());
         auto& state = result.editor->state;
         state.listbox_data = readRows(result.target);
-        state.selected_type = {std::string(tree::FILE)};
+        state.selected_type = {std::string(core::FILE)};
         state.selected_path = result.target;
         result.bytes = midi::encodeRows(state.listbox_data);
         return result;
@@ -327,7 +327,7 @@ SaveFixture& saveFixture() {
 
 void BM_SaveFile(benchmark::State& bench_state) {
     SaveFixture& fixture = saveFixture();
-    const app::Event event{"Save File", {}, {}};
+    const core::Event event{"Save File", {}, {}};
     for (auto _ : bench_state) {
         app::saveFile(*fixture.editor->context, event);
     }

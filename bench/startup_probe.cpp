@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "editor") != 0 || argc < 3) {
         return 2;
     }
-    app::EditorState state;
+    core::EditorState state;
     const auto window = app::openMainWindow(state, argv[2]);
     showUntilExposed(*window);
     return 0;

@@ -24,7 +24,7 @@ void setWidthInCharacters(QLineEdit* edit, int characters) {
 
 } // namespace
 
-EditDialog::EditDialog(std::string_view title, int cmd, const ui::RowEditorPrefill& prefill,
+EditDialog::EditDialog(std::string_view title, int cmd, const core::RowEditorPrefill& prefill,
                        QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Edit"));
@@ -124,7 +124,7 @@ void EditDialog::save() {
 }
 
 std::optional<midi::CommandRow> runEditDialog(std::string_view title, int cmd,
-                                              const ui::RowEditorPrefill& prefill,
+                                              const core::RowEditorPrefill& prefill,
                                               QWidget* parent) {
     EditDialog dialog(title, cmd, prefill, parent);
     if (dialog.exec() != QDialog::Accepted) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/popups.hpp"
 #include "midi/rows.hpp"
-#include "ui/popups.hpp"
 
 #include <QDialog>
 #include <optional>
@@ -17,7 +17,7 @@ namespace rows {
 // row that composeRow makes of them, or keeps the dialog open with the inline error text.
 class EditDialog : public QDialog {
 public:
-    EditDialog(std::string_view title, int cmd, const ui::RowEditorPrefill& prefill,
+    EditDialog(std::string_view title, int cmd, const core::RowEditorPrefill& prefill,
                QWidget* parent = nullptr);
 
     const std::optional<midi::CommandRow>& result_row() const { return row_; }
@@ -35,7 +35,7 @@ private:
 
 // Opens the dialog and waits for it; the row saved, or nothing when it was closed.
 std::optional<midi::CommandRow> runEditDialog(std::string_view title, int cmd,
-                                              const ui::RowEditorPrefill& prefill,
+                                              const core::RowEditorPrefill& prefill,
                                               QWidget* parent = nullptr);
 
 } // namespace rows

@@ -1,6 +1,6 @@
 #include "rows/row_commands.hpp"
 
-#include "rows/history.hpp"
+#include "core/history.hpp"
 #include "rows/row_editor.hpp"
 
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace rows {
 namespace {
 
 // The first selected row, counted in list order, if it is still in the list.
-std::optional<std::size_t> selectedRow(const app::Context& context, const app::Event& event) {
+std::optional<std::size_t> selectedRow(const core::Context& context, const core::Event& event) {
     if (event.list_selection.empty()) {
         return std::nullopt;
     }
@@ -24,9 +24,9 @@ std::optional<std::size_t> selectedRow(const app::Context& context, const app::E
 }
 
 // Moves a row by the Move Row rule and keeps the move for undo.
-void moveAndRecord(app::Context& context, std::size_t from, std::size_t to) {
-    moveRowInList(context.state.listbox_data, from, to);
-    context.state.history.record({RowChange::Kind::Move, from, to, {}, {}});
+void moveAndRecord(core::Context& context, std::size_t from, std::size_t to) {
+    core::moveRowInList(context.state.listbox_data, from, to);
+    context.state.history.record({core::RowChange::Kind::Move, from, to, {}, {}});
     context.views.refreshList(to);
 }
 
@@ -34,8 +34,8 @@ std::string rowNumber(std::size_t position) {
     return std::to_string(position + 1);
 }
 
-ui::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
-    ui::RowEditorPrefill prefill;
+core::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
+    core::RowEditorPrefill prefill;
     prefill.channel = row.channel + 1;
     if (row.cmd == midi::PROGRAM_CHANGE) {
         prefill.data1 = row.data1;
@@ -73,8 +73,8 @@ std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t r
     return number;
 }
 
-std::optional<midi::CommandRow> edit_window(app::Context& context, std::string_view title, int cmd,
-                                            const ui::RowEditorPrefill& prefill) {
+std::optional<midi::CommandRow> edit_window(core::Context& context, std::string_view title, int cmd,
+                                            const core::RowEditorPrefill& prefill) {
     auto row = context.popups.editRow(title, cmd, prefill);
     if (row) {
         context.console << editWindowResultLine(*row) << '\n';
@@ -82,8 +82,8 @@ std::optional<midi::CommandRow> edit_window(app::Context& context, std::string_v
     return row;
 }
 
-void newRow(app::Context& context, const app::Event& /*event*/) {
-    if (!app::isMidiFileSelected(context.state)) {
+void newRow(core::Context& context, const core::Event& /*event*/) {
+    if (!core::isMidiFileSelected(context.state)) {
         context.popups.message("You must first select a .srq file.");
         return;
     }
@@ -94,11 +94,11 @@ void newRow(app::Context& context, const app::Event& /*event*/) {
     auto& rows = context.state.listbox_data;
     const std::size_t position = rows.size();
     rows.emplace_back(*row);
-    context.state.history.record({RowChange::Kind::Insert, position, 0, std::move(*row), {}});
+    context.state.history.record({core::RowChange::Kind::Insert, position, 0, std::move(*row), {}});
     context.views.refreshList(position);
 }
 
-void moveRow(app::Context& context, const app::Event& event) {
+void moveRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {
         context.popups.message("You must select a row to move");
@@ -114,7 +114,7 @@ void moveRow(app::Context& context, const app::Event& event) {
     moveAndRecord(context, *position, *target - 1);
 }
 
-void copyRow(app::Context& context, const app::Event& event) {
+void copyRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {
         context.popups.message("You must select a row to copy");
@@ -127,11 +127,12 @@ void copyRow(app::Context& context, const app::Event& event) {
     const std::size_t copy_position = rows.size();
     midi::Row copy = rows[*position];
     rows.push_back(copy);
-    context.state.history.record({RowChange::Kind::Insert, copy_position, 0, std::move(copy), {}});
+    context.state.history.record(
+        {core::RowChange::Kind::Insert, copy_position, 0, std::move(copy), {}});
     context.views.refreshList(copy_position);
 }
 
-void deleteRow(app::Context& context, const app::Event& event) {
+void deleteRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {
         context.popups.message("You must select a row to delete");
@@ -141,7 +142,7 @@ void deleteRow(app::Context& context, const app::Event& event) {
         return;
     }
     auto& rows = context.state.listbox_data;
-    context.state.history.record({RowChange::Kind::Erase, *position, 0, rows[*position], {}});
+    context.state.history.record({core::RowChange::Kind::Erase, *position, 0, rows[*position], {}});
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
     std::optional<std::size_t> next;
     if (!rows.empty()) {
@@ -150,7 +151,7 @@ void deleteRow(app::Context& context, const app::Event& event) {
     context.views.refreshList(next);
 }
 
-void editRow(app::Context& context, const app::Event& event) {
+void editRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {
         context.popups.message("You must select a row to edit");
@@ -167,32 +168,32 @@ void editRow(app::Context& context, const app::Event& event) {
         return;
     }
     context.state.history.record(
-        {RowChange::Kind::Replace, *position, 0, rows[*position], midi::Row{*row}});
+        {core::RowChange::Kind::Replace, *position, 0, rows[*position], midi::Row{*row}});
     rows[*position] = std::move(*row);
     context.views.refreshList(*position);
 }
 
-void moveRowUp(app::Context& context, const app::Event& event) {
+void moveRowUp(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (position && *position > 0) {
         moveAndRecord(context, *position, *position - 1);
     }
 }
 
-void moveRowDown(app::Context& context, const app::Event& event) {
+void moveRowDown(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (position && *position + 1 < context.state.listbox_data.size()) {
         moveAndRecord(context, *position, *position + 1);
     }
 }
 
-void undoRowChange(app::Context& context, const app::Event& /*event*/) {
+void undoRowChange(core::Context& context, const core::Event& /*event*/) {
     if (context.state.history.canUndo()) {
         context.views.refreshList(context.state.history.undo(context.state.listbox_data));
     }
 }
 
-void redoRowChange(app::Context& context, const app::Event& /*event*/) {
+void redoRowChange(core::Context& context, const core::Event& /*event*/) {
     if (context.state.history.canRedo()) {
         context.views.refreshList(context.state.history.redo(context.state.listbox_data));
     }
@@ -220,7 +221,7 @@ std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::str
     return std::nullopt;
 }
 
-void findNextRow(app::Context& context, const app::Event& event) {
+void findNextRow(core::Context& context, const core::Event& event) {
     const auto found = findRowContaining(context.state.listbox_data, context.state.find_text,
                                          selectedRow(context, event));
     if (found) {
@@ -228,7 +229,7 @@ void findNextRow(app::Context& context, const app::Event& event) {
     }
 }
 
-void findRow(app::Context& context, const app::Event& event) {
+void findRow(core::Context& context, const core::Event& event) {
     const auto text = context.popups.prompt("Find rows containing:");
     if (!text || text->empty()) {
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -9,19 +9,19 @@
 namespace rows {
 
 // The handlers of the "Row" buttons: they change the row list in memory only.
-void newRow(app::Context& context, const app::Event& event);
-void moveRow(app::Context& context, const app::Event& event);
-void copyRow(app::Context& context, const app::Event& event);
-void deleteRow(app::Context& context, const app::Event& event);
-void editRow(app::Context& context, const app::Event& event);
+void newRow(core::Context& context, const core::Event& event);
+void moveRow(core::Context& context, const core::Event& event);
+void copyRow(core::Context& context, const core::Event& event);
+void deleteRow(core::Context& context, const core::Event& event);
+void editRow(core::Context& context, const core::Event& event);
 
 // Keyboard commands on the row list.
-void moveRowUp(app::Context& context, const app::Event& event);
-void moveRowDown(app::Context& context, const app::Event& event);
-void undoRowChange(app::Context& context, const app::Event& event);
-void redoRowChange(app::Context& context, const app::Event& event);
-void findRow(app::Context& context, const app::Event& event);
-void findNextRow(app::Context& context, const app::Event& event);
+void moveRowUp(core::Context& context, const core::Event& event);
+void moveRowDown(core::Context& context, const core::Event& event);
+void undoRowChange(core::Context& context, const core::Event& event);
+void redoRowChange(core::Context& context, const core::Event& event);
+void findRow(core::Context& context, const core::Event& event);
+void findNextRow(core::Context& context, const core::Event& event);
 
 // The first row after `after` (wrapping round) whose display text holds text, letter case
 // ignored; nothing when no row does.
@@ -33,7 +33,7 @@ std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::str
 std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t row_count);
 
 // Opens the row editor and writes the console line for the row it returns.
-std::optional<midi::CommandRow> edit_window(app::Context& context, std::string_view title, int cmd,
-                                            const ui::RowEditorPrefill& prefill);
+std::optional<midi::CommandRow> edit_window(core::Context& context, std::string_view title, int cmd,
+                                            const core::RowEditorPrefill& prefill);
 
 } // namespace rows

@@ -2,6 +2,7 @@
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
 #include "app/startup.hpp"
+#include "core/event_keys.hpp"
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using app::Event;
+using core::Event;
 
 struct SelectionCase {
     std::string name;
@@ -44,12 +45,12 @@ const SelectionCase SELECTION_CASES[] = {
 class SelectionTest : public testing::TestWithParam<SelectionCase> {};
 
 TEST_P(SelectionTest, PredicatesReadTypeAndExtension) {
-    app::EditorState state;
+    core::EditorState state;
     state.selected_type = GetParam().type;
     state.selected_path = GetParam().path;
-    EXPECT_EQ(app::isDirSelected(state), GetParam().dir);
-    EXPECT_EQ(app::isFileSelected(state), GetParam().file);
-    EXPECT_EQ(app::isMidiFileSelected(state), GetParam().midi_file);
+    EXPECT_EQ(core::isDirSelected(state), GetParam().dir);
+    EXPECT_EQ(core::isFileSelected(state), GetParam().file);
+    EXPECT_EQ(core::isMidiFileSelected(state), GetParam().midi_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, SelectionTest, testing::ValuesIn(SELECTION_CASES),
@@ -200,7 +201,7 @@ TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
     EXPECT_EQ(console.str(), before);
     EXPECT_EQ(views.list_refreshes, 1);
     EXPECT_FALSE(dispatch({"Quit", {}, {}}));
-    EXPECT_FALSE(dispatch({std::string(app::WINDOW_CLOSED), {}, {}}));
+    EXPECT_FALSE(dispatch({std::string(core::keys::WINDOW_CLOSED), {}, {}}));
     EXPECT_TRUE(popups.calls.empty());
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
 }
@@ -208,7 +209,7 @@ TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
 TEST_F(EditorTest, EscapingExceptionBecomesAnErrorPopup) {
     start();
     const app::DispatchEntry table[] = {
-        {"_Boom_", [](app::Context&, const Event&) { throw std::runtime_error("boom"); }}};
+        {"_Boom_", [](core::Context&, const Event&) { throw std::runtime_error("boom"); }}};
     EXPECT_TRUE(app::dispatch(context, {"_Boom_", {}, {}}, table));
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", "boom"}}));
 }

@@ -2,11 +2,11 @@
 // pulled out mid-session, a command file turned into a folder after the tree was filled.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "core/paths.hpp"
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
-#include "tree/paths.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class FaultTest : public testing::Test, protected HandlerHarness {
 protected:
-    void dispatch(const app::Event& event) { app::dispatch(context, event); }
+    void dispatch(const core::Event& event) { app::dispatch(context, event); }
     void select(const std::string& relative) {
         dispatch({"_TREE_", {relative.empty() ? card.root() : card.path(relative)}, {}});
     }
@@ -65,7 +65,7 @@ TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
         popups.answers.push_back(answer == "{root}" ? std::optional(card.root()) : answer);
     }
 
-    app::Event event{command.key, {}, {}};
+    core::Event event{command.key, {}, {}};
     if (command.key == "_TREE_") {
         event.tree_selection.push_back(card.path(command.select));
     }
@@ -143,7 +143,7 @@ TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
     select("Songs/a.srq");
     dispatch({"_RenameFile_", {}, {}});
     ASSERT_TRUE(fs::exists(card.path("Songs/" + odd)));
-    EXPECT_NE(state.treedata.find(tree::platformJoin(card.path("Songs"), odd)), nullptr);
+    EXPECT_NE(state.treedata.find(core::platformJoin(card.path("Songs"), odd)), nullptr);
 
     select("Songs/" + odd);
     EXPECT_EQ(state.listbox_data.size(), 1u);

@@ -1,12 +1,12 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "core/paths.hpp"
+#include "core/tree_data.hpp"
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
 #include "tree/file_ops.hpp"
-#include "tree/paths.hpp"
-#include "tree/tree_data.hpp"
 #include "tree/tree_event.hpp"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ protected:
 
     // Selects a node the way the tree view reports it, then forgets what loading it printed.
     void select(const std::string& relative) {
-        app::Event event{"_TREE_", {}, {}};
+        core::Event event{"_TREE_", {}, {}};
         if (!relative.empty()) {
             event.tree_selection.push_back(card.path(relative));
         }
@@ -84,7 +84,7 @@ protected:
             popups.answers.push_back(answer ? std::optional(expand(*answer)) : std::nullopt);
         }
         tree_lines.clear();
-        for (const auto line : tree::folderLines(state.treedata)) {
+        for (const auto line : core::folderLines(state.treedata)) {
             tree_lines += std::string(line) + "\n";
         }
         app::dispatch(context, {key, {}, {}});
@@ -93,7 +93,7 @@ protected:
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
     // tree as it stood when the button was pressed.
     std::string expand(const std::string& text) const {
-        std::string result = replaceAll(text, "{root_name}", tree::baseName(card.root()));
+        std::string result = replaceAll(text, "{root_name}", core::baseName(card.root()));
         result = replaceAll(result, "{root}", card.root());
         return replaceAll(result, "{tree}", tree_lines);
     }
@@ -820,7 +820,7 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     const std::string root = fs::relative(card.root(), fs::current_path()).string();
     ASSERT_NE(root, card.root());
     app::initialiseState(state, root);
-    app::dispatch(context, {"_TREE_", {tree::platformJoin(root, "a.srq")}, {}});
+    app::dispatch(context, {"_TREE_", {core::platformJoin(root, "a.srq")}, {}});
     console.str("");
     popups.calls.clear();
 
@@ -834,7 +834,7 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     // A folder link to the root names the root as well.
     fs::create_directory_symlink(card.root(), card.path("here"));
     tree::reloadTree(context);
-    app::dispatch(context, {"_TREE_", {tree::platformJoin(root, "here")}, {}});
+    app::dispatch(context, {"_TREE_", {core::platformJoin(root, "here")}, {}});
     popups.calls.clear();
     press("_RenameFile_");
     press("_DeleteFile_");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 #include "scripted_popups.hpp"
 
 #include <sstream>
@@ -8,9 +8,9 @@
 // What a handler works with, for a test: the state, scripted popups, recording views and a
 // console to read back.
 struct HandlerHarness {
-    app::EditorState state;
+    core::EditorState state;
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
-    app::Context context{state, popups, views, console};
+    core::Context context{state, popups, views, console};
 };

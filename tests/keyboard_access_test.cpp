@@ -49,7 +49,7 @@ const KeyCase KEY_CASES[] = {
 class Keyboard : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(Keyboard, KeyRaisesTheSameEventAsItsButton) {
-    const tree::TreeData tree;
+    const core::TreeData tree;
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100, 176, 7, 90});
     std::vector<std::string> events;
     {
@@ -103,8 +103,8 @@ std::vector<std::string> unnamedWidgets(QWidget& root) {
 }
 
 TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
-    tree::TreeData tree;
-    tree.insert("", "/card/Songs", "Songs", tree::DIR);
+    core::TreeData tree;
+    tree.insert("", "/card/Songs", "Songs", core::DIR);
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
     {
         ui::MainWindow window("/card", &tree, &rows);
@@ -160,7 +160,7 @@ TEST(Accessibility, EveryKindOfPopupNamesItsMessageAndButtons) {
     inspect();
     popups.chooseFolder("Destination folder for: a.srq", "");
     inspect();
-    popups.message("Can't find folder with MIDI data", ui::PopupLook::Startup);
+    popups.message("Can't find folder with MIDI data", core::PopupLook::Startup);
     EXPECT_EQ(unnamed, std::vector<std::string>{});
     EXPECT_EQ(names, (std::vector<std::string>{
                          "Nothing to save.", "Move Row 1 to row number:", "Delete Row 1",

@@ -1,6 +1,7 @@
 #include "app/qt_editor.hpp"
+#include "core/event_keys.hpp"
+#include "core/tree_data.hpp"
 #include "temp_card.hpp"
-#include "tree/tree_data.hpp"
 #include "ui/tree_model.hpp"
 
 #include <QScrollBar>
@@ -10,22 +11,22 @@
 namespace {
 
 QTreeView* treeView(ui::MainWindow& window) {
-    return window.findChild<QTreeView*>(
-        QString::fromUtf8(ui::TREE_EVENT.data(), static_cast<qsizetype>(ui::TREE_EVENT.size())));
+    return window.findChild<QTreeView*>(QString::fromUtf8(
+        core::keys::TREE.data(), static_cast<qsizetype>(core::keys::TREE.size())));
 }
 
 TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {
     const TempCard card;
     card.file("Songs/verse.srq");
     card.file("notes.srq");
-    app::EditorState state;
+    core::EditorState state;
     state.selected_path = "left over";
 
     const auto window = app::openMainWindow(state, card.root());
 
     EXPECT_EQ(state.STARTING_PATH, card.root());
     EXPECT_EQ(state.selected_path, card.root());
-    EXPECT_EQ(state.selected_type, std::vector<std::string>{std::string(tree::DIR)});
+    EXPECT_EQ(state.selected_type, std::vector<std::string>{std::string(core::DIR)});
     QTreeView* view = treeView(*window);
     ASSERT_NE(view, nullptr);
     auto* model = qobject_cast<ui::TreeModel*>(view->model());
@@ -38,7 +39,7 @@ TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {
 
 TEST(OpenMainWindow, ACardThatCannotBeListedShowsAnEmptyTree) {
     const TempCard card;
-    app::EditorState state;
+    core::EditorState state;
 
     const auto window = app::openMainWindow(state, card.path("gone"));
 
@@ -52,7 +53,7 @@ TEST(OpenMainWindow, TreeColumnIsAsWideAsItsLongestName) {
     const TempCard card;
     const std::string name(120, 'n');
     card.file(name + ".srq");
-    app::EditorState state;
+    core::EditorState state;
 
     const auto window = app::openMainWindow(state, card.root());
     window->show();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/popups.hpp"
-#include "ui/views.hpp"
+#include "core/popups.hpp"
+#include "core/views.hpp"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -22,31 +22,31 @@ struct PopupCall {
 
 // Answers popups from queues and records every popup; a popup with no answer queued fails
 // the test.
-class ScriptedPopups : public ui::Popups {
+class ScriptedPopups : public core::Popups {
 public:
     std::deque<std::optional<std::string>> answers;     // prompts, choosers, yes/no
     std::deque<std::optional<midi::CommandRow>> edited; // row editor results
     std::vector<PopupCall> calls;
     std::vector<std::string> chooser_starts;
-    std::vector<ui::RowEditorPrefill> prefills;
+    std::vector<core::RowEditorPrefill> prefills;
 
-    void message(std::string_view text, ui::PopupLook look) override {
+    void message(std::string_view text, core::PopupLook look) override {
         calls.push_back(
-            {look == ui::PopupLook::Startup ? "startup message" : "message", std::string(text)});
+            {look == core::PopupLook::Startup ? "startup message" : "message", std::string(text)});
     }
     std::optional<std::string> prompt(std::string_view text) override {
         return answer("prompt", text);
     }
     std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
-                                            ui::PopupLook look) override {
+                                            core::PopupLook look) override {
         chooser_starts.emplace_back(start);
-        return answer(look == ui::PopupLook::Startup ? "startup chooser" : "chooser", text);
+        return answer(look == core::PopupLook::Startup ? "startup chooser" : "chooser", text);
     }
     std::string yesNo(std::string_view text) override {
         return answer("yes/no", text).value_or("");
     }
     std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
-                                            const ui::RowEditorPrefill& prefill) override {
+                                            const core::RowEditorPrefill& prefill) override {
         calls.push_back({"editor", std::string(title) + " " + std::to_string(cmd)});
         prefills.push_back(prefill);
         if (edited.empty()) {
@@ -72,7 +72,7 @@ private:
 };
 
 // Counts what the handlers asked the widgets to show again.
-class RecordingViews : public ui::Views {
+class RecordingViews : public core::Views {
 public:
     int list_refreshes = 0;
     int tree_refreshes = 0;
@@ -82,5 +82,7 @@ public:
         ++list_refreshes;
         selected_row = row;
     }
+    // Counted as a refresh that shows the row, which is what the window does for it.
+    void selectRow(std::size_t row) override { refreshList(row); }
     void refreshTree() override { ++tree_refreshes; }
 };

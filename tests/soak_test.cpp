@@ -168,14 +168,14 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     StepLog log(soakSeed());
     TempCard card;
     const std::string path = card.file("song.srq");
-    app::EditorState state;
+    core::EditorState state;
     state.STARTING_PATH = card.root();
     state.selected_type = {"file"};
     state.selected_path = path;
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
-    app::Context context{state, popups, views, console};
+    core::Context context{state, popups, views, console};
 
     // Start with a few rows, markers among them.
     const Bytes start = {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5};
@@ -185,7 +185,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     for (std::size_t step = 0; step < steps.size(); ++step) {
         StepDraws random = steps[step];
         const std::size_t count = reference.size();
-        app::Event event;
+        core::Event event;
         const int selection_kind = pick(random, 0, 9);
         if (selection_kind >= 2 && count > 0) {
             event.list_selection.push_back(pick<std::size_t>(random, 0, count - 1));
@@ -377,11 +377,11 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     const CardModel outside_before = outside();
     CardModel model = snapshotOf(root);
 
-    app::EditorState state;
+    core::EditorState state;
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
-    app::Context context{state, popups, views, console};
+    core::Context context{state, popups, views, console};
     app::initialiseState(state, root.string());
     const auto absolute = [&](const std::string& relative) {
         const std::string trimmed =
@@ -410,7 +410,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         const std::string target_folder = folders[pick<std::size_t>(random, 0, folders.size() - 1)];
         const std::string base = folder ? selected : parentOf(selected);
         std::string step_text;
-        app::Event event;
+        core::Event event;
         switch (pick(random, 0, 5)) {
         case 0: {
             event.key = "_NewFolder_";

@@ -1,7 +1,7 @@
+#include "core/paths.hpp"
+#include "core/tree_data.hpp"
 #include "midi_test_support.hpp"
 #include "temp_card.hpp"
-#include "tree/paths.hpp"
-#include "tree/tree_data.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace {
 
 // "key|parent key|text|type" per node in fill order, keys relative to the card's root.
-std::vector<std::string> describe(const tree::TreeData& data, const std::string& root) {
+std::vector<std::string> describe(const core::TreeData& data, const std::string& root) {
     const auto relative = [&](const std::string& key) {
         return key.starts_with(root) ? key.substr(root.size()) : key;
     };
@@ -28,8 +28,8 @@ TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
     card.file("Songs/Live/deep.srq");
     card.file("Songs/a.syx");
     card.file("z.txt");
-    tree::TreeData data;
-    EXPECT_TRUE(tree::addFilesInFolder(data, "", card.root()).empty());
+    core::TreeData data;
+    EXPECT_TRUE(core::addFilesInFolder(data, "", card.root()).empty());
 
     std::vector<std::string> expected;
     for (const auto& name : card.listing()) {
@@ -55,20 +55,20 @@ TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
     card.file(".hidden.srq");
     card.file(".config/visible.srq");
     card.file(".config/.secret");
-    tree::TreeData data;
-    tree::addFilesInFolder(data, "", card.root());
+    core::TreeData data;
+    core::addFilesInFolder(data, "", card.root());
     EXPECT_EQ(describe(data, card.root()),
               (std::vector<std::string>{"/.config||.config|dir",
                                         "/.config/visible.srq|/.config|visible.srq|file"}));
-    EXPECT_EQ(tree::folderLines(data), (std::vector<std::string_view>{"dir", "file"}));
+    EXPECT_EQ(core::folderLines(data), (std::vector<std::string_view>{"dir", "file"}));
 }
 
 TEST(FillTest, EmptyRootGivesNoNodesAndNoLines) {
     TempCard card;
-    tree::TreeData data;
-    tree::addFilesInFolder(data, "", card.root());
+    core::TreeData data;
+    core::addFilesInFolder(data, "", card.root());
     EXPECT_EQ(data.size(), 1u);
-    EXPECT_TRUE(tree::folderLines(data).empty());
+    EXPECT_TRUE(core::folderLines(data).empty());
 }
 
 TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
@@ -78,10 +78,10 @@ TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
     std::filesystem::create_directory_symlink(card.path("B"), card.path("A/to_b"));
     std::filesystem::create_directory_symlink(card.path("A"), card.path("B/to_a"));
     std::filesystem::create_directory_symlink(card.root(), card.path("A/to_root"));
-    tree::TreeData data;
-    tree::addFilesInFolder(data, "", card.root());
+    core::TreeData data;
+    core::addFilesInFolder(data, "", card.root());
     // Each link appears, and the walk ends: to_root and the way back to A are not entered.
-    const auto* to_root = data.find(tree::platformJoin(card.path("A"), "to_root"));
+    const auto* to_root = data.find(core::platformJoin(card.path("A"), "to_root"));
     ASSERT_NE(to_root, nullptr);
     EXPECT_TRUE(to_root->isDir());
     EXPECT_TRUE(to_root->children.empty());
@@ -92,8 +92,8 @@ TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
 
 TEST(FillTest, FolderThatCannotBeListedStaysEmptyWithItsError) {
     TempCard card;
-    tree::TreeData data;
-    const auto errors = tree::addFilesInFolder(data, "", card.path("gone"));
+    core::TreeData data;
+    const auto errors = core::addFilesInFolder(data, "", card.path("gone"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text(), "No such file or directory: " + card.path("gone"));
     EXPECT_EQ(data.size(), 1u);
@@ -103,8 +103,8 @@ TEST(FillTest, NameThatIsNotUtf8KeepsItsBytes) {
     TempCard card;
     const std::string name = "bad\xff\xfe.srq";
     card.file(name, {144, 60, 100});
-    tree::TreeData data;
-    tree::addFilesInFolder(data, "", card.root());
+    core::TreeData data;
+    core::addFilesInFolder(data, "", card.root());
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data.node(1).text, name);
     EXPECT_TRUE(std::filesystem::exists(data.node(1).key));
@@ -130,17 +130,17 @@ const ExtensionCase EXTENSION_CASES[] = {
 class ExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionTest, FollowsTheLastPointRule) {
-    EXPECT_EQ(tree::extensionOf(GetParam().base), GetParam().extension);
+    EXPECT_EQ(core::extensionOf(GetParam().base), GetParam().extension);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest, testing::ValuesIn(EXTENSION_CASES),
                          caseName<ExtensionCase>);
 
 TEST(PathsTest, BaseNameAndContainingFolder) {
-    EXPECT_EQ(tree::baseName("A:/syx/Songs/a.srq"), "a.srq");
-    EXPECT_EQ(tree::containingFolder("A:/syx/Songs/a.srq"), "A:/syx/Songs");
-    EXPECT_EQ(tree::joinPath("A:/syx", "new"), "A:/syx/new");
-    EXPECT_EQ(tree::platformJoin("A:/syx/", "new"), "A:/syx/new");
+    EXPECT_EQ(core::baseName("A:/syx/Songs/a.srq"), "a.srq");
+    EXPECT_EQ(core::containingFolder("A:/syx/Songs/a.srq"), "A:/syx/Songs");
+    EXPECT_EQ(core::joinPath("A:/syx", "new"), "A:/syx/new");
+    EXPECT_EQ(core::platformJoin("A:/syx/", "new"), "A:/syx/new");
 }
 
 } // namespace

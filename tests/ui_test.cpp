@@ -1,3 +1,5 @@
+#include "app/dispatch.hpp"
+#include "core/event_keys.hpp"
 #include "midi_test_support.hpp"
 #include "ui/icons.hpp"
 #include "ui/list_model.hpp"
@@ -14,11 +16,13 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,19 +39,19 @@ using namespace std::string_literals;
 // A small card: a folder after a file inside a folder, an empty folder, and a file whose name
 // is not valid UTF-8. With extra_first, a folder listed before all of them moves every other
 // node to another place in the node table, as a rebuild after New Folder does.
-tree::TreeData sampleTree(bool extra_first = false, bool with_set = true) {
-    tree::TreeData tree;
+core::TreeData sampleTree(bool extra_first = false, bool with_set = true) {
+    core::TreeData tree;
     if (extra_first) {
-        tree.insert("", "/card/Aaa", "Aaa", tree::DIR);
+        tree.insert("", "/card/Aaa", "Aaa", core::DIR);
     }
-    tree.insert("", "/card/Songs", "Songs", tree::DIR);
-    tree.insert("/card/Songs", "/card/Songs/intro.srq", "intro.srq", tree::FILE);
-    tree.insert("/card/Songs", "/card/Songs/Live", "Live", tree::DIR);
+    tree.insert("", "/card/Songs", "Songs", core::DIR);
+    tree.insert("/card/Songs", "/card/Songs/intro.srq", "intro.srq", core::FILE);
+    tree.insert("/card/Songs", "/card/Songs/Live", "Live", core::DIR);
     if (with_set) {
-        tree.insert("/card/Songs/Live", "/card/Songs/Live/set.srq", "set.srq", tree::FILE);
+        tree.insert("/card/Songs/Live", "/card/Songs/Live/set.srq", "set.srq", core::FILE);
     }
-    tree.insert("", "/card/Empty", "Empty", tree::DIR);
-    tree.insert("", "/card/b\xff.srq", "b\xff.srq", tree::FILE);
+    tree.insert("", "/card/Empty", "Empty", core::DIR);
+    tree.insert("", "/card/b\xff.srq", "b\xff.srq", core::FILE);
     return tree;
 }
 
@@ -99,7 +103,7 @@ protected:
 
 // A main window over a tree and a row list, with the events it raised.
 struct Window {
-    explicit Window(const tree::TreeData* tree = nullptr, const midi::RowList* rows = nullptr)
+    explicit Window(const core::TreeData* tree = nullptr, const midi::RowList* rows = nullptr)
         : window("/card", tree, rows) {
         window.setEventHandler([this](const std::string& key) { events.push_back(key); });
     }
@@ -206,7 +210,7 @@ class TreeModelNodes : public testing::TestWithParam<TreeNodeCase> {};
 
 TEST_P(TreeModelNodes, FoundByKeyWithItsPlaceTextIconAndExactKey) {
     const TreeNodeCase& node = GetParam();
-    const tree::TreeData tree = sampleTree();
+    const core::TreeData tree = sampleTree();
     const ui::TreeModel model(&tree);
 
     const QModelIndex index = model.indexForKey(node.key);
@@ -225,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(SampleTree, TreeModelNodes, testing::ValuesIn(TREE_NODE
 
 TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
     const ModelTesterComplaints complaints;
-    tree::TreeData tree = sampleTree();
+    core::TreeData tree = sampleTree();
     ui::TreeModel model(&tree);
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -240,7 +244,7 @@ TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.indexForKey("/card/Songs").row(), 1);
 
-    const tree::TreeData empty;
+    const core::TreeData empty;
     model.setTree(&empty);
     EXPECT_EQ(model.rowCount(), 0);
     model.setTree(nullptr);
@@ -285,7 +289,7 @@ QString shownText(const QString& caption) {
 using MainWindow = WidgetTest;
 
 TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
-    const tree::TreeData tree = sampleTree();
+    const core::TreeData tree = sampleTree();
     const midi::RowList rows;
     Window w(&tree, &rows);
     w.show();
@@ -377,12 +381,50 @@ TEST_F(MainWindow, RaisesEachButtonsKeyAndTheClosing) {
 
     w.events.clear();
     w.window.close();
-    EXPECT_EQ(w.events, std::vector<std::string>{std::string(ui::WINDOW_CLOSED)});
+    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::keys::WINDOW_CLOSED)});
     EXPECT_FALSE(w.window.isVisible());
 }
 
+// What the window can raise is read off the window itself: each button and each key raises
+// the name it carries, the two views raise theirs, and closing raises its own key.
+TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
+    Window w;
+    std::set<std::string> raised{std::string(core::keys::WINDOW_CLOSED),
+                                 w.tree()->objectName().toStdString(),
+                                 w.list()->objectName().toStdString()};
+    for (QPushButton* button : w.window.findChildren<QPushButton*>()) {
+        w.events.clear();
+        button->click();
+        ASSERT_EQ(w.events.size(), 1U) << button->text().toStdString();
+        EXPECT_EQ(w.events.front(), button->objectName().toStdString());
+        raised.insert(w.events.front());
+    }
+    for (QShortcut* shortcut : w.window.findChildren<QShortcut*>()) {
+        w.events.clear();
+        emit shortcut->activated();
+        ASSERT_EQ(w.events.size(), 1U) << shortcut->key().toString().toStdString();
+        EXPECT_EQ(w.events.front(), shortcut->objectName().toStdString());
+        raised.insert(w.events.front());
+    }
+
+    std::set<std::string> handled;
+    for (const app::DispatchEntry& entry : app::dispatchTable()) {
+        EXPECT_TRUE(handled.insert(std::string(entry.key)).second) << "twice: " << entry.key;
+    }
+    // Quit and the closing end the loop; a click in the list changes nothing.
+    const std::set<std::string> without_handler{std::string(core::keys::QUIT),
+                                                std::string(core::keys::WINDOW_CLOSED),
+                                                std::string(core::keys::LIST)};
+    for (const std::string& key : raised) {
+        EXPECT_TRUE(handled.contains(key) != without_handler.contains(key)) << key;
+    }
+    for (const std::string& key : handled) {
+        EXPECT_TRUE(raised.contains(key)) << "nothing raises " << key;
+    }
+}
+
 TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
-    const tree::TreeData tree = sampleTree();
+    const core::TreeData tree = sampleTree();
     Window w(&tree);
     w.show();
     const std::string odd_name = "/card/b\xff.srq";
@@ -399,7 +441,7 @@ TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
 }
 
 TEST_F(MainWindow, RefreshTreeKeepsOpenFoldersAndSelectionWithoutAnEvent) {
-    tree::TreeData tree = sampleTree();
+    core::TreeData tree = sampleTree();
     Window w(&tree);
     w.show();
     const std::string chosen = "/card/Songs/Live/set.srq";
@@ -448,7 +490,7 @@ TEST_F(MainWindow, RefreshTreeKeepsOpenFoldersAndSelectionWithoutAnEvent) {
     EXPECT_TRUE(expanded("/card/Songs"));
 
     // Another tree data object altogether.
-    const tree::TreeData other = sampleTree(true);
+    const core::TreeData other = sampleTree(true);
     w.window.setTreeData(&other);
     EXPECT_EQ(w.tree()->model()->rowCount(), 4);
     EXPECT_TRUE(expanded("/card/Songs"));
@@ -556,7 +598,7 @@ const auto showMessage = [](ui::QtPopups& popups) {
     return "-"s;
 };
 const auto showStartupMessage = [](ui::QtPopups& popups) {
-    popups.message(POPUP_TEXT, ui::PopupLook::Startup);
+    popups.message(POPUP_TEXT, core::PopupLook::Startup);
     return "-"s;
 };
 const auto showPrompt = [](ui::QtPopups& popups) { return orNone(popups.prompt(POPUP_TEXT)); };
@@ -565,7 +607,7 @@ const auto showChooser = [](ui::QtPopups& popups) {
     return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER));
 };
 const auto showStartupChooser = [](ui::QtPopups& popups) {
-    return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER, ui::PopupLook::Startup));
+    return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER, core::PopupLook::Startup));
 };
 const auto clickOn = [](const char* name) {
     return [name](QWidget& popup) { click(popup, name); };
@@ -643,13 +685,14 @@ TEST(QtPopups, EditRowGoesToTheRowEditorOnceOneIsSet) {
 
     std::string seen_title;
     int seen_cmd = 0;
-    ui::RowEditorPrefill seen_prefill;
-    popups.setRowEditor([&](std::string_view title, int cmd, const ui::RowEditorPrefill& prefill) {
-        seen_title = title;
-        seen_cmd = cmd;
-        seen_prefill = prefill;
-        return std::optional(midi::makeCommandRow("NoteOn:61", cmd, 61, 90, 2));
-    });
+    core::RowEditorPrefill seen_prefill;
+    popups.setRowEditor(
+        [&](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
+            seen_title = title;
+            seen_cmd = cmd;
+            seen_prefill = prefill;
+            return std::optional(midi::makeCommandRow("NoteOn:61", cmd, 61, 90, 2));
+        });
     const auto row = popups.editRow("Edit", midi::NOTE_ON, {60, 100, 3});
     EXPECT_EQ(row, midi::makeCommandRow("NoteOn:61", midi::NOTE_ON, 61, 90, 2));
     EXPECT_EQ(seen_title, "Edit");

@@ -1,7 +1,7 @@
 #include "tree/file_commands.hpp"
 
+#include "core/paths.hpp"
 #include "tree/file_ops.hpp"
-#include "tree/paths.hpp"
 #include "tree/tree_event.hpp"
 
 #include <optional>
@@ -21,7 +21,7 @@ bool isPlainName(std::string_view name) {
 }
 
 // The typed name, or nothing when the prompt was cancelled or the name refused.
-std::optional<std::string> askName(app::Context& context, const std::string& question) {
+std::optional<std::string> askName(core::Context& context, const std::string& question) {
     auto name = context.popups.prompt(question);
     if (name && !isPlainName(*name)) {
         context.popups.message("Not a valid name: " + *name);
@@ -37,12 +37,12 @@ void writeErrors(std::ostream& console, const std::vector<midi::FileError>& erro
 }
 
 // The root may be named by a relative path and still be the folder a node leads to.
-bool isRootSelected(const app::EditorState& state) {
+bool isRootSelected(const core::EditorState& state) {
     return state.selected_path == state.STARTING_PATH ||
            sameEntry(state.selected_path, state.STARTING_PATH);
 }
 
-bool refuseRoot(app::Context& context) {
+bool refuseRoot(core::Context& context) {
     if (!isRootSelected(context.state)) {
         return false;
     }
@@ -69,20 +69,20 @@ bool differsOnlyInCase(std::string_view first, std::string_view second) {
 }
 
 std::string nameOf(std::string_view path) {
-    return std::string(baseName(path));
+    return std::string(core::baseName(path));
 }
 
 } // namespace
 
-void newFolder(app::Context& context, const app::Event& /*event*/) {
+void newFolder(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
     const std::string parent =
-        app::isDirSelected(state) ? state.selected_path : state.STARTING_PATH;
+        core::isDirSelected(state) ? state.selected_path : state.STARTING_PATH;
     const auto name = askName(context, "Name for new folder in " + nameOf(parent));
     if (!name) {
         return;
     }
-    const std::string new_path = joinPath(parent, *name);
+    const std::string new_path = core::joinPath(parent, *name);
     if (isFolder(new_path)) {
         context.popups.message(new_path + " already exists.");
         return;
@@ -95,9 +95,9 @@ void newFolder(app::Context& context, const app::Event& /*event*/) {
     writeErrors(context.console, reloadTree(context));
 }
 
-void newFile(app::Context& context, const app::Event& /*event*/) {
+void newFile(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
-    if (!app::isDirSelected(state)) {
+    if (!core::isDirSelected(state)) {
         context.popups.message("You must select a folder to contain the new file first");
         return;
     }
@@ -105,10 +105,10 @@ void newFile(app::Context& context, const app::Event& /*event*/) {
     if (!name) {
         return;
     }
-    if (extensionOf(*name) != COMMAND_EXTENSION) {
+    if (core::extensionOf(*name) != COMMAND_EXTENSION) {
         *name += COMMAND_EXTENSION;
     }
-    const std::string new_path = joinPath(state.selected_path, *name);
+    const std::string new_path = core::joinPath(state.selected_path, *name);
     context.console << "Create file " << new_path << '\n';
     if (isFile(new_path)) {
         return; // an existing file keeps its bytes
@@ -120,7 +120,7 @@ void newFile(app::Context& context, const app::Event& /*event*/) {
     reloadTree(context);
 }
 
-void renameFile(app::Context& context, const app::Event& /*event*/) {
+void renameFile(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
     if (refuseRoot(context)) {
         return;
@@ -128,19 +128,19 @@ void renameFile(app::Context& context, const app::Event& /*event*/) {
     const std::string& old_path = state.selected_path;
     const std::string question = "New name for:" + old_path;
     std::optional<std::string> name;
-    if (app::isFileSelected(state)) {
-        const std::string old_extension(extensionOf(baseName(old_path)));
+    if (core::isFileSelected(state)) {
+        const std::string old_extension(core::extensionOf(core::baseName(old_path)));
         name = askName(context, question);
         if (!name) {
             return;
         }
-        const std::string extension(extensionOf(*name));
+        const std::string extension(core::extensionOf(*name));
         context.console << std::string_view(*name).substr(0, name->size() - extension.size())
                         << " extension: " << extension << '\n';
         if (extension.empty()) {
             *name += old_extension;
         }
-    } else if (app::isDirSelected(state)) {
+    } else if (core::isDirSelected(state)) {
         name = askName(context, question);
         if (!name) {
             return;
@@ -148,13 +148,14 @@ void renameFile(app::Context& context, const app::Event& /*event*/) {
     } else {
         return;
     }
-    const std::string new_path = joinPath(containingFolder(old_path), *name);
+    const std::string new_path = core::joinPath(core::containingFolder(old_path), *name);
     // On a card "Song.srq" is found where "song.srq" stands: the same entry, not another one.
     // FUSE drivers for FAT give each spelling its own inode number, so the folder's listing
     // decides: no entry spelled exactly so means the name found is the entry itself.
-    const bool case_only = differsOnlyInCase(baseName(old_path), *name) &&
-                           (sameEntry(new_path, old_path) ||
-                            !folderListsExactName(std::string(containingFolder(old_path)), *name));
+    const bool case_only =
+        differsOnlyInCase(core::baseName(old_path), *name) &&
+        (sameEntry(new_path, old_path) ||
+         !folderListsExactName(std::string(core::containingFolder(old_path)), *name));
     if (nameTaken(new_path) && !case_only) {
         context.popups.message(new_path + " already exists.");
         return;
@@ -169,10 +170,10 @@ void renameFile(app::Context& context, const app::Event& /*event*/) {
     reloadTree(context);
 }
 
-void moveFile(app::Context& context, const app::Event& /*event*/) {
+void moveFile(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
     getFolders(context);
-    if (!app::isFileSelected(state)) {
+    if (!core::isFileSelected(state)) {
         context.popups.message("You must select a file to move first");
         return;
     }
@@ -184,7 +185,7 @@ void moveFile(app::Context& context, const app::Event& /*event*/) {
         return;
     }
     // Never overwrite; the file's own folder holds the file itself under that name.
-    const std::string destination = joinPath(*folder, name);
+    const std::string destination = core::joinPath(*folder, name);
     if (nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return;
@@ -197,9 +198,9 @@ void moveFile(app::Context& context, const app::Event& /*event*/) {
     reloadTree(context);
 }
 
-void copyFile(app::Context& context, const app::Event& /*event*/) {
+void copyFile(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
-    if (!app::isFileSelected(state)) {
+    if (!core::isFileSelected(state)) {
         context.popups.message("You must select a file to copy first");
         return;
     }
@@ -210,7 +211,7 @@ void copyFile(app::Context& context, const app::Event& /*event*/) {
         context.popups.message("You must select a destination for the copy");
         return;
     }
-    const std::string destination = joinPath(*folder, name);
+    const std::string destination = core::joinPath(*folder, name);
     if (sameEntry(destination, state.selected_path)) {
         context.popups.message(destination + " already exists.");
         return;
@@ -223,14 +224,14 @@ void copyFile(app::Context& context, const app::Event& /*event*/) {
     reloadTree(context);
 }
 
-void deleteFile(app::Context& context, const app::Event& /*event*/) {
+void deleteFile(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
     if (refuseRoot(context)) {
         return;
     }
     const std::string& path = state.selected_path;
-    const bool file = app::isFileSelected(state);
-    if (!file && !app::isDirSelected(state)) {
+    const bool file = core::isFileSelected(state);
+    if (!file && !core::isDirSelected(state)) {
         return;
     }
     if (context.popups.yesNo("Delete:" + nameOf(path)) != "Yes") {

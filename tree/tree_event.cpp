@@ -2,24 +2,25 @@
 
 namespace tree {
 
-std::vector<midi::FileError> reloadTree(app::Context& context) {
+std::vector<midi::FileError> reloadTree(core::Context& context) {
     auto& state = context.state;
-    state.treedata = TreeData();
-    auto errors = addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
+    state.treedata = core::TreeData();
+    auto errors = core::addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
     context.views.refreshTree();
     return errors;
 }
 
-void getFolders(app::Context& context) {
-    for (const std::string_view line : folderLines(context.state.treedata)) {
+void getFolders(core::Context& context) {
+    for (const std::string_view line : core::folderLines(context.state.treedata)) {
         context.console << line << '\n';
     }
 }
 
-void updateSelection(app::EditorState& state, const std::vector<std::string>& selected_keys) {
-    const Node* node = selected_keys.empty() ? nullptr : state.treedata.find(selected_keys.front());
+void updateSelection(core::EditorState& state, const std::vector<std::string>& selected_keys) {
+    const core::Node* node =
+        selected_keys.empty() ? nullptr : state.treedata.find(selected_keys.front());
     if (node == nullptr || node->type.empty()) {
-        state.selected_type = {std::string(DIR)};
+        state.selected_type = {std::string(core::DIR)};
         state.selected_path = state.STARTING_PATH;
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.hpp"
+#include "core/state.hpp"
 
 #include <string>
 #include <vector>
@@ -9,13 +9,13 @@ namespace tree {
 
 // Replaces the tree data by a fresh fill from the root folder and shows it; the selection and
 // the row list stay as they were. Returns the folders that could not be listed.
-std::vector<midi::FileError> reloadTree(app::Context& context);
+std::vector<midi::FileError> reloadTree(core::Context& context);
 
 // Writes "dir" or "file" for every node of the tree, in fill order.
-void getFolders(app::Context& context);
+void getFolders(core::Context& context);
 
 // The selection update of the tree event: the first selected node, or the root folder as a
 // folder when nothing is selected.
-void updateSelection(app::EditorState& state, const std::vector<std::string>& selected_keys);
+void updateSelection(core::EditorState& state, const std::vector<std::string>& selected_keys);
 
 } // namespace tree

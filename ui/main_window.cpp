@@ -1,5 +1,6 @@
 #include "ui/main_window.hpp"
 
+#include "ui/commands.hpp"
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
 #include "ui/row_list_view.hpp"
@@ -27,59 +28,6 @@
 namespace ui {
 
 namespace {
-
-struct ButtonKey {
-    const char* caption;
-    const char* key;
-    const char* shortcuts; // as the tooltip names them; empty when there are none
-};
-
-constexpr std::array<ButtonKey, 6> FILE_BUTTONS{{
-    {"New Folder", "_NewFolder_", ""},
-    {"New File", "_NewFile_", ""},
-    {"Rename", "_RenameFile_", ""},
-    {"Move", "_MoveFile_", ""},
-    {"Copy", "_CopyFile_", ""},
-    {"Delete", "_DeleteFile_", "Delete in the tree"},
-}};
-
-constexpr std::array<ButtonKey, 5> ROW_BUTTONS{{
-    {"Edit", "_EditRow_", "Enter or F2 in the list"},
-    {"New", "_NewRow_", "Insert or Ctrl+N"},
-    {"Move", "_MoveRow_", "Ctrl+Up and Ctrl+Down move by one"},
-    {"Copy", "_CopyRow_", ""},
-    {"Delete", "_DeleteRow_", "Delete in the list"},
-}};
-
-// Where a key works: anywhere in the window, or only while the tree or the list has focus.
-enum class KeyScope { Window, Tree, List };
-
-struct KeyBinding {
-    QKeySequence::StandardKey standard;
-    const char* keys; // used when standard is UnknownKey
-    const char* event;
-    KeyScope scope;
-};
-
-// Every command without the mouse: each key raises the same event as its button.
-const std::array<KeyBinding, 16> KEY_BINDINGS{{
-    {QKeySequence::UnknownKey, "Ctrl+S", "Save File", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+Q", "Quit", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Insert", "_NewRow_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+N", "_NewRow_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+Z", "_Undo_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+Shift+Z", "_Redo_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+Y", "_Redo_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Ctrl+F", "_Find_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "F3", "_FindNext_", KeyScope::Window},
-    {QKeySequence::UnknownKey, "Return", "_EditRow_", KeyScope::List},
-    {QKeySequence::UnknownKey, "Enter", "_EditRow_", KeyScope::List},
-    {QKeySequence::UnknownKey, "F2", "_EditRow_", KeyScope::List},
-    {QKeySequence::UnknownKey, "Delete", "_DeleteRow_", KeyScope::List},
-    {QKeySequence::UnknownKey, "Ctrl+Up", "_MoveRowUp_", KeyScope::List},
-    {QKeySequence::UnknownKey, "Ctrl+Down", "_MoveRowDown_", KeyScope::List},
-    {QKeySequence::UnknownKey, "Delete", "_DeleteFile_", KeyScope::Tree},
-}};
 
 constexpr int TREE_COLUMNS = 30;
 constexpr int TREE_ROWS = 20;
@@ -184,7 +132,7 @@ QGroupBox* buttonGroup(const QString& caption, const QString& tooltip,
 
 } // namespace
 
-MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
+MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
                        const midi::RowList* rows, QWidget* parent)
     : QWidget(parent), tree_(tree), tree_model_(new TreeModel(tree, this)),
       list_model_(new RowListModel(rows, this)),
@@ -192,9 +140,9 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
       list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)) {
     setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
 
-    auto makeButton = [this](const QString& caption, const char* key, const QString& tooltip) {
+    auto makeButton = [this](const QString& caption, std::string_view key, const QString& tooltip) {
         auto* button = new QPushButton(caption);
-        button->setObjectName(QString::fromUtf8(key));
+        button->setObjectName(qtText(key));
         // The group's text comes first so that it stays in sight over the group's buttons.
         button->setToolTip(tooltip);
         connect(button, &QPushButton::clicked, this, [this, key] { raiseEvent(key); });
@@ -204,11 +152,10 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
         std::vector<QPushButton*> buttons;
         for (const ButtonKey& entry : table) {
             QString tooltip = group_tooltip;
-            if (*entry.shortcuts != '\0') {
-                tooltip +=
-                    QStringLiteral(" (") + QString::fromUtf8(entry.shortcuts) + QStringLiteral(")");
+            if (!entry.shortcuts.empty()) {
+                tooltip += QStringLiteral(" (") + qtText(entry.shortcuts) + QStringLiteral(")");
             }
-            auto* button = makeButton(QString::fromUtf8(entry.caption), entry.key, tooltip);
+            auto* button = makeButton(qtText(entry.caption), entry.key, tooltip);
             button->setAccessibleDescription(tooltip);
             buttons.push_back(button);
         }
@@ -218,10 +165,10 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     const QString row_tooltip = QStringLiteral("Select a row, then click button");
 
     auto* title = new QLabel(qtPathText(root_path));
-    title->setObjectName(QStringLiteral("_Title_"));
+    title->setObjectName(qtText(core::keys::TITLE));
     title->setTextFormat(Qt::PlainText);
 
-    tree_view_->setObjectName(qtText(TREE_EVENT));
+    tree_view_->setObjectName(qtText(core::keys::TREE));
     tree_view_->setHeader(new HiddenHeader(tree_view_));
     tree_view_->setModel(tree_model_);
     tree_view_->setHeaderHidden(true);
@@ -243,7 +190,7 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
         open_folders_.erase(index.data(TreeModel::KeyRole).toByteArray().toStdString());
     });
 
-    list_view_->setObjectName(qtText(LIST_EVENT));
+    list_view_->setObjectName(qtText(core::keys::LIST));
     list_view_->setModel(list_model_);
     // Every line is as high as the first, so a million rows need no measuring.
     list_view_->setUniformItemSizes(true);
@@ -264,9 +211,14 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     spacer->setObjectName(QStringLiteral("bottomSpacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     spacer->setAccessibleName(QStringLiteral("spacer"));
-    auto* quit = makeButton(QStringLiteral("Quit"), "Quit", QStringLiteral("Quit (Ctrl+Q)"));
-    auto* save =
-        makeButton(QStringLiteral("Save File"), "Save File", QStringLiteral("Save File (Ctrl+S)"));
+    std::vector<QPushButton*> bottom_buttons;
+    for (const ButtonKey& entry : BOTTOM_BUTTONS) {
+        const QString caption = qtText(entry.caption);
+        bottom_buttons.push_back(makeButton(
+            caption, entry.key, caption + QStringLiteral(" (") + qtText(entry.shortcuts) + u')'));
+    }
+    auto* quit = bottom_buttons[0];
+    auto* save = bottom_buttons[1];
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(quit);
     bottom->addWidget(spacer);
@@ -308,9 +260,11 @@ void MainWindow::bindKeys() {
                                                     : static_cast<QWidget*>(list_view_);
             context = Qt::WidgetShortcut;
         }
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromUtf8(binding.keys)), owner);
+        auto* shortcut = new QShortcut(QKeySequence(qtText(binding.keys)), owner);
         shortcut->setContext(context);
-        const char* event = binding.event;
+        // Named for the event it raises, so that what the keys raise can be read back.
+        shortcut->setObjectName(qtText(binding.event));
+        const std::string_view event = binding.event;
         connect(shortcut, &QShortcut::activated, this, [this, event] { raiseEvent(event); });
     }
 }
@@ -336,7 +290,7 @@ void MainWindow::raiseEvent(std::string_view key) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    raiseEvent(WINDOW_CLOSED);
+    raiseEvent(core::keys::WINDOW_CLOSED);
     event->accept();
 }
 
@@ -346,13 +300,13 @@ void MainWindow::treeSelectionChanged() {
         tree_selection_.push_back(index.data(TreeModel::KeyRole).toByteArray().toStdString());
     }
     if (!restoring_) {
-        raiseEvent(TREE_EVENT);
+        raiseEvent(core::keys::TREE);
     }
 }
 
 void MainWindow::listSelectionChanged() {
     if (!restoring_) {
-        raiseEvent(LIST_EVENT);
+        raiseEvent(core::keys::LIST);
     }
 }
 
@@ -380,7 +334,7 @@ void MainWindow::refreshList(std::optional<std::size_t> selected_row) {
     list_view_->scrollTo(index);
 }
 
-void MainWindow::setTreeData(const tree::TreeData* tree) {
+void MainWindow::setTreeData(const core::TreeData* tree) {
     tree_ = tree;
     refreshTree();
 }

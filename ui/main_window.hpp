@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/tree_data.hpp"
+#include "core/views.hpp"
 #include "midi/rows.hpp"
-#include "tree/tree_data.hpp"
-#include "ui/views.hpp"
 
 #include <QWidget>
 #include <cstddef>
@@ -23,16 +23,10 @@ namespace ui {
 class RowListModel;
 class TreeModel;
 
-// The events the window raises besides its buttons' keys ("_NewFolder_", ..., "_DeleteRow_")
-// and the captions of its two buttons without a key ("Quit", "Save File").
-inline constexpr std::string_view TREE_EVENT = "_TREE_";
-inline constexpr std::string_view LIST_EVENT = "_LIST_";
-inline constexpr std::string_view WINDOW_CLOSED = "__WINDOW_CLOSED__";
-
 // The editor's one main window: the root path, the button groups, the folder tree ("_TREE_")
 // and the row list ("_LIST_"). It shows the tree data and the row list it was given, which stay
 // its caller's, and reports each user action as one event key.
-class MainWindow : public QWidget, public Views {
+class MainWindow : public QWidget, public core::Views {
     Q_OBJECT
 
 public:
@@ -40,7 +34,7 @@ public:
     // run modal popups and refresh the views from there.
     using EventHandler = std::function<void(const std::string& key)>;
 
-    MainWindow(std::string_view root_path, const tree::TreeData* tree, const midi::RowList* rows,
+    MainWindow(std::string_view root_path, const core::TreeData* tree, const midi::RowList* rows,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -57,7 +51,7 @@ public:
     void refreshTree() override;
     void selectRow(std::size_t row) override;
     // Shows another tree data, as refreshTree does.
-    void setTreeData(const tree::TreeData* tree);
+    void setTreeData(const core::TreeData* tree);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,7 +62,7 @@ private:
     void treeSelectionChanged();
     void listSelectionChanged();
 
-    const tree::TreeData* tree_;
+    const core::TreeData* tree_;
     TreeModel* tree_model_;
     RowListModel* list_model_;
     QTreeView* tree_view_;

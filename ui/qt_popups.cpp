@@ -31,12 +31,12 @@ constexpr int ANSWER_NO = QDialog::Accepted + 1;
 // caller's. The text is shown as it is: a file name with "<" in it is no markup.
 class Popup {
 public:
-    Popup(QWidget* parent, std::string_view text, PopupLook look, std::string_view background)
+    Popup(QWidget* parent, std::string_view text, core::PopupLook look, std::string_view background)
         : dialog_(parent), layout_(new QVBoxLayout(&dialog_)), buttons_(new QHBoxLayout) {
         dialog_.setModal(true);
         // Desktop scripts find windows by title, also those that show none.
         dialog_.setWindowTitle(popupText(text));
-        if (look == PopupLook::Handler) {
+        if (look == core::PopupLook::Handler) {
             dialog_.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
             QPalette palette = dialog_.palette();
             palette.setColor(QPalette::Window,
@@ -79,8 +79,8 @@ private:
 
 QtPopups::QtPopups(QWidget* parent) : parent_(parent) {}
 
-void QtPopups::message(std::string_view text, PopupLook look) {
-    if (look == PopupLook::Startup) {
+void QtPopups::message(std::string_view text, core::PopupLook look) {
+    if (look == core::PopupLook::Startup) {
         QMessageBox box(parent_.data());
         box.setIcon(QMessageBox::NoIcon);
         box.setWindowTitle(popupText(text));
@@ -93,13 +93,13 @@ void QtPopups::message(std::string_view text, PopupLook look) {
         box.exec();
         return;
     }
-    Popup popup(parent_.data(), text, look, ERROR_POPUP_BACKGROUND);
+    Popup popup(parent_.data(), text, look, core::ERROR_POPUP_BACKGROUND);
     popup.addButton(QStringLiteral("OK"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
     popup.exec();
 }
 
 std::optional<std::string> QtPopups::prompt(std::string_view text) {
-    Popup popup(parent_.data(), text, PopupLook::Handler, POPUP_BACKGROUND);
+    Popup popup(parent_.data(), text, core::PopupLook::Handler, core::POPUP_BACKGROUND);
     auto* input = new QLineEdit;
     input->setObjectName(QStringLiteral("popupInput"));
     input->setAccessibleName(popupText(text));
@@ -115,8 +115,8 @@ std::optional<std::string> QtPopups::prompt(std::string_view text) {
 }
 
 std::optional<std::string> QtPopups::chooseFolder(std::string_view text, std::string_view start,
-                                                  PopupLook look) {
-    Popup popup(parent_.data(), text, look, POPUP_BACKGROUND);
+                                                  core::PopupLook look) {
+    Popup popup(parent_.data(), text, look, core::POPUP_BACKGROUND);
     // Qt's own chooser, not the desktop's, and inside the popup: only so does it show the text.
     auto* folders = new QFileDialog(&popup.dialog());
     folders->setWindowFlags(Qt::Widget); // a dialog's own constructor makes it a window
@@ -154,7 +154,7 @@ std::optional<std::string> QtPopups::chooseFolder(std::string_view text, std::st
 }
 
 std::string QtPopups::yesNo(std::string_view text) {
-    Popup popup(parent_.data(), text, PopupLook::Handler, POPUP_BACKGROUND);
+    Popup popup(parent_.data(), text, core::PopupLook::Handler, core::POPUP_BACKGROUND);
     popup.addButton(QStringLiteral("Yes"), QStringLiteral("popupYes"), ANSWER_OK)->setDefault(true);
     popup.addButton(QStringLiteral("No"), QStringLiteral("popupNo"), ANSWER_NO);
     switch (popup.exec()) {
@@ -168,7 +168,7 @@ std::string QtPopups::yesNo(std::string_view text) {
 }
 
 std::optional<midi::CommandRow> QtPopups::editRow(std::string_view title, int cmd,
-                                                  const RowEditorPrefill& prefill) {
+                                                  const core::RowEditorPrefill& prefill) {
     if (!row_editor_) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/popups.hpp"
+#include "core/popups.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,22 +15,23 @@ namespace ui {
 // Every popup shows its text in a label named "popupText"; its buttons are named "popupOk",
 // "popupCancel", "popupYes" and "popupNo", its text input "popupInput" and the folder chooser
 // inside it "popupFolders", so that tests and desktop scripts can answer them.
-class QtPopups : public Popups {
+class QtPopups : public core::Popups {
 public:
     using RowEditor = std::function<std::optional<midi::CommandRow>(
-        std::string_view title, int cmd, const RowEditorPrefill& prefill)>;
+        std::string_view title, int cmd, const core::RowEditorPrefill& prefill)>;
 
     // Popups are centred on parent, when given; it may be destroyed before the popups are.
     explicit QtPopups(QWidget* parent = nullptr);
 
-    void message(std::string_view text, PopupLook look = PopupLook::Handler) override;
+    void message(std::string_view text, core::PopupLook look = core::PopupLook::Handler) override;
     std::optional<std::string> prompt(std::string_view text) override;
-    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
-                                            PopupLook look = PopupLook::Handler) override;
+    std::optional<std::string>
+    chooseFolder(std::string_view text, std::string_view start,
+                 core::PopupLook look = core::PopupLook::Handler) override;
     std::string yesNo(std::string_view text) override;
     // Runs the row editor given to setRowEditor; nothing without one.
     std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
-                                            const RowEditorPrefill& prefill) override;
+                                            const core::RowEditorPrefill& prefill) override;
 
     void setRowEditor(RowEditor editor);
     // Folders offered one click away in the side bar of the folder chooser, such as the

@@ -7,10 +7,10 @@
 
 namespace ui {
 
-TreeModel::TreeModel(const tree::TreeData* tree, QObject* parent)
+TreeModel::TreeModel(const core::TreeData* tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {}
 
-const tree::Node* TreeModel::nodeAt(const QModelIndex& index) const {
+const core::Node* TreeModel::nodeAt(const QModelIndex& index) const {
     if (tree_ == nullptr) {
         return nullptr;
     }
@@ -21,7 +21,7 @@ const tree::Node* TreeModel::nodeAt(const QModelIndex& index) const {
 }
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const tree::Node* node = nodeAt(parent);
+    const core::Node* node = nodeAt(parent);
     if (node == nullptr || row < 0 || column != 0 ||
         static_cast<std::size_t>(row) >= node->children.size()) {
         return {};
@@ -34,11 +34,11 @@ QModelIndex TreeModel::parent(const QModelIndex& child) const {
     if (!child.isValid()) {
         return {};
     }
-    const tree::Node* node = nodeAt(child);
+    const core::Node* node = nodeAt(child);
     if (node == nullptr || node->parent == 0) {
         return {};
     }
-    const tree::Node& parent_node = tree_->node(node->parent);
+    const core::Node& parent_node = tree_->node(node->parent);
     return createIndex(static_cast<int>(parent_node.row), 0, static_cast<quintptr>(node->parent));
 }
 
@@ -46,7 +46,7 @@ int TreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) {
         return 0;
     }
-    const tree::Node* node = nodeAt(parent);
+    const core::Node* node = nodeAt(parent);
     return node == nullptr ? 0 : static_cast<int>(node->children.size());
 }
 
@@ -55,7 +55,7 @@ int TreeModel::columnCount(const QModelIndex&) const {
 }
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const {
-    const tree::Node* node = index.isValid() ? nodeAt(index) : nullptr;
+    const core::Node* node = index.isValid() ? nodeAt(index) : nullptr;
     if (node == nullptr) {
         return {};
     }
@@ -72,7 +72,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-    const tree::Node* node = index.isValid() ? nodeAt(index) : nullptr;
+    const core::Node* node = index.isValid() ? nodeAt(index) : nullptr;
     if (node == nullptr) {
         return Qt::NoItemFlags;
     }
@@ -83,14 +83,14 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
     return flags;
 }
 
-void TreeModel::setTree(const tree::TreeData* tree) {
+void TreeModel::setTree(const core::TreeData* tree) {
     beginResetModel();
     tree_ = tree;
     endResetModel();
 }
 
 QModelIndex TreeModel::indexForKey(std::string_view key) const {
-    const tree::Node* node = tree_ == nullptr ? nullptr : tree_->find(key);
+    const core::Node* node = tree_ == nullptr ? nullptr : tree_->find(key);
     if (node == nullptr || node == &tree_->node(0)) {
         return {};
     }

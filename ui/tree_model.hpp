@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tree/tree_data.hpp"
+#include "core/tree_data.hpp"
 
 #include <QAbstractItemModel>
 #include <string_view>
@@ -18,7 +18,7 @@ public:
     // not valid in the locale shows with replacement characters but keeps its key exact.
     static constexpr int KeyRole = Qt::UserRole;
 
-    explicit TreeModel(const tree::TreeData* tree, QObject* parent = nullptr);
+    explicit TreeModel(const core::TreeData* tree, QObject* parent = nullptr);
 
     QModelIndex index(int row, int column,
                       const QModelIndex& parent = QModelIndex()) const override;
@@ -29,15 +29,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Shows this tree data from now on; the same pointer again after its value was replaced.
-    void setTree(const tree::TreeData* tree);
+    void setTree(const core::TreeData* tree);
 
     // The index of the node with this key, or an invalid index when there is none.
     QModelIndex indexForKey(std::string_view key) const;
     // The node an index stands for, or nothing for an index of another tree data.
-    const tree::Node* nodeAt(const QModelIndex& index) const;
+    const core::Node* nodeAt(const QModelIndex& index) const;
 
 private:
-    const tree::TreeData* tree_;
+    const core::TreeData* tree_;
 };
 
 } // namespace ui

@@ -1,8 +1,8 @@
-#include "app/state.hpp"
+#include "core/state.hpp"
 
-#include "tree/paths.hpp"
+#include "core/paths.hpp"
 
-namespace app {
+namespace core {
 namespace {
 
 bool selectionIs(const EditorState& state, std::string_view type) {
@@ -12,16 +12,16 @@ bool selectionIs(const EditorState& state, std::string_view type) {
 } // namespace
 
 bool isDirSelected(const EditorState& state) {
-    return selectionIs(state, tree::DIR);
+    return selectionIs(state, core::DIR);
 }
 
 bool isFileSelected(const EditorState& state) {
-    return selectionIs(state, tree::FILE);
+    return selectionIs(state, core::FILE);
 }
 
 bool isMidiFileSelected(const EditorState& state) {
     return isFileSelected(state) &&
-           tree::extensionOf(tree::baseName(state.selected_path)) == ".srq";
+           core::extensionOf(core::baseName(state.selected_path)) == ".srq";
 }
 
-} // namespace app
+} // namespace core

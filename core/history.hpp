@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace rows {
+namespace core {
 
 // One change of the row list, kept as the change itself (never a copy of the whole list), so
 // that undo costs what the change cost.
@@ -42,4 +42,4 @@ private:
 // Moves the row at from to position to, shifting the rows between by one.
 void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to);
 
-} // namespace rows
+} // namespace core

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tree {
+namespace core {
 
 // The last component of a path: the text after its last separator.
 std::string_view baseName(std::string_view path);
@@ -21,4 +21,4 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // The platform's own join, as the tree's keys are formed.
 std::string platformJoin(std::string_view folder, std::string_view name);
 
-} // namespace tree
+} // namespace core

@@ -1,10 +1,10 @@
-#include "tree/paths.hpp"
-#include "tree/tree_data.hpp"
+#include "core/paths.hpp"
+#include "core/tree_data.hpp"
 
 #include <algorithm>
 #include <filesystem>
 
-namespace tree {
+namespace core {
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,4 +80,4 @@ std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string&
     return std::move(fill.errors);
 }
 
-} // namespace tree
+} // namespace core

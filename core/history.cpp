@@ -1,8 +1,8 @@
-#include "rows/history.hpp"
+#include "core/history.hpp"
 
 #include <algorithm>
 
-namespace rows {
+namespace core {
 
 void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to) {
     const auto from_it = rows.begin() + static_cast<std::ptrdiff_t>(from);
@@ -84,4 +84,4 @@ std::optional<std::size_t> RowHistory::redo(midi::RowList& rows) {
     return apply(rows, changes_[done_++], false);
 }
 
-} // namespace rows
+} // namespace core

@@ -1,27 +1,27 @@
 #pragma once
 
+#include "core/history.hpp"
+#include "core/popups.hpp"
+#include "core/tree_data.hpp"
+#include "core/views.hpp"
 #include "midi/rows.hpp"
-#include "rows/history.hpp"
-#include "tree/tree_data.hpp"
-#include "ui/popups.hpp"
-#include "ui/views.hpp"
 
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace app {
+namespace core {
 
 // Everything a run keeps between events. One instance, owned by start-up.
 struct EditorState {
     std::string STARTING_PATH;
-    tree::TreeData treedata;
+    core::TreeData treedata;
     midi::RowList listbox_data;
-    std::vector<std::string> selected_type{std::string(tree::DIR)};
+    std::vector<std::string> selected_type{std::string(core::DIR)};
     std::string selected_path;
     // Undo and redo for the loaded row list; cleared whenever the list is replaced.
-    rows::RowHistory history;
+    core::RowHistory history;
     // The text the last find looked for.
     std::string find_text;
 };
@@ -37,8 +37,8 @@ struct Event {
 // What a handler works with.
 struct Context {
     EditorState& state;
-    ui::Popups& popups;
-    ui::Views& views;
+    core::Popups& popups;
+    core::Views& views;
     std::ostream& console;
 };
 
@@ -46,4 +46,4 @@ bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
 
-} // namespace app
+} // namespace core

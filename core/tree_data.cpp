@@ -1,8 +1,8 @@
-#include "tree/tree_data.hpp"
+#include "core/tree_data.hpp"
 
 #include <algorithm>
 
-namespace tree {
+namespace core {
 
 TreeData::TreeData() {
     nodes_.emplace_back();
@@ -53,4 +53,4 @@ std::vector<std::string_view> folderLines(const TreeData& tree) {
     return lines;
 }
 
-} // namespace tree
+} // namespace core

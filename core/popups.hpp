@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace core {
 
 // Command handlers draw popups without a title bar on these backgrounds; the two start-up
 // popups keep the toolkit's own look.
@@ -42,4 +42,4 @@ public:
                                                     const RowEditorPrefill& prefill) = 0;
 };
 
-} // namespace ui
+} // namespace core

@@ -1,8 +1,8 @@
-#include "tree/paths.hpp"
+#include "core/paths.hpp"
 
 #include "midi/files.hpp"
 
-namespace tree {
+namespace core {
 namespace {
 
 constexpr std::string_view SEPARATORS =
@@ -55,4 +55,4 @@ std::string platformJoin(std::string_view folder, std::string_view name) {
 #endif
 }
 
-} // namespace tree
+} // namespace core

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace ui {
+namespace core {
 
 // The two widgets that show the state; handlers tell them when to show it again.
 class Views {
@@ -13,9 +13,9 @@ public:
     // The row list changed: show it whole again, with this row selected and in view, if any.
     virtual void refreshList(std::optional<std::size_t> selected_row = std::nullopt) = 0;
     // Selects a row and shows it, the list itself unchanged.
-    virtual void selectRow(std::size_t row) { refreshList(row); }
+    virtual void selectRow(std::size_t row) = 0;
     // The tree data was replaced: show it again, keeping open folders open and the selection.
     virtual void refreshTree() = 0;
 };
 
-} // namespace ui
+} // namespace core

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tree {
+namespace core {
 
 inline constexpr std::string_view DIR = "dir";
 inline constexpr std::string_view FILE = "file";
@@ -71,4 +71,4 @@ std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string&
 // The console listing: "dir" or "file" for every node but the root, in insertion order.
 std::vector<std::string_view> folderLines(const TreeData& tree);
 
-} // namespace tree
+} // namespace core

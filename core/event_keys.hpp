@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+// The key of every event the main window raises: a widget's key, or the caption of a button
+// that has none. The only place outside the tests where a key is spelled.
+namespace core::keys {
+
+// The label that shows the root folder; it raises nothing.
+inline constexpr std::string_view TITLE = "_Title_";
+
+inline constexpr std::string_view TREE = "_TREE_";
+inline constexpr std::string_view LIST = "_LIST_";
+
+inline constexpr std::string_view NEW_FOLDER = "_NewFolder_";
+inline constexpr std::string_view NEW_FILE = "_NewFile_";
+inline constexpr std::string_view RENAME_FILE = "_RenameFile_";
+inline constexpr std::string_view MOVE_FILE = "_MoveFile_";
+inline constexpr std::string_view COPY_FILE = "_CopyFile_";
+inline constexpr std::string_view DELETE_FILE = "_DeleteFile_";
+
+inline constexpr std::string_view EDIT_ROW = "_EditRow_";
+inline constexpr std::string_view NEW_ROW = "_NewRow_";
+inline constexpr std::string_view MOVE_ROW = "_MoveRow_";
+inline constexpr std::string_view COPY_ROW = "_CopyRow_";
+inline constexpr std::string_view DELETE_ROW = "_DeleteRow_";
+
+// The two buttons without a key raise their captions.
+inline constexpr std::string_view QUIT = "Quit";
+inline constexpr std::string_view SAVE_FILE = "Save File";
+
+// Not a widget's: the user closed the window.
+inline constexpr std::string_view WINDOW_CLOSED = "__WINDOW_CLOSED__";
+
+// Raised by keys only; no button has them.
+inline constexpr std::string_view MOVE_ROW_UP = "_MoveRowUp_";
+inline constexpr std::string_view MOVE_ROW_DOWN = "_MoveRowDown_";
+inline constexpr std::string_view UNDO = "_Undo_";
+inline constexpr std::string_view REDO = "_Redo_";
+inline constexpr std::string_view FIND = "_Find_";
+inline constexpr std::string_view FIND_NEXT = "_FindNext_";
+
+} // namespace core::keys
