@@ -2,90 +2,52 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 namespace app {
 namespace {
 
-constexpr std::array<std::string_view, 3> REMOVABLE_ROOTS = {"/media/", "/run/media/", "/mnt/"};
+constexpr std::array<std::string_view, 4> REMOVABLE_PARENTS = {"/media/", "/run/media/", "/mnt/",
+                                                               "/Volumes/"};
 
-// The mount table writes blanks, tabs, newlines and backslashes in paths as octal escapes.
-std::string unescapeMountPath(std::string_view field) {
-    std::string path;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const auto digit = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-            if (digit(i + 1) && digit(i + 2) && digit(i + 3)) {
-                path += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                          (field[i + 3] - '0'));
-                i += 3;
-                continue;
-            }
-        }
-        path += field[i];
-    }
-    return path;
+bool isDriveRoot(std::string_view root) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return root.size() == 3 && letter(root[0]) && root[1] == ':' && root[2] == '/';
 }
 
-bool onRemovableRoot(const std::string& mount_point) {
-    for (const auto root : REMOVABLE_ROOTS) {
-        if (mount_point.size() > root.size() && mount_point.starts_with(root)) {
-            return true;
-        }
+bool isRemovable(std::string_view root) {
+    // A drive root does not tell a card from a fixed disk; start-up tries every letter too.
+    if (isDriveRoot(root)) {
+        return true;
     }
-    return false;
+    return std::any_of(REMOVABLE_PARENTS.begin(), REMOVABLE_PARENTS.end(),
+                       [&](std::string_view parent) { return root.starts_with(parent); });
+}
+
+std::string syxFolderOf(std::string_view root) {
+    std::string folder(root);
+    if (!folder.ends_with('/')) {
+        folder += '/';
+    }
+    return folder + "syx";
 }
 
 } // namespace
 
 std::vector<std::string>
-syxFoldersOnVolumes(std::string_view mount_table,
+syxFoldersOnVolumes(const std::vector<std::string>& volume_roots,
                     const std::function<bool(const std::string&)>& is_folder) {
     std::vector<std::string> folders;
-    std::istringstream lines{std::string(mount_table)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string device;
-        std::string mount_point;
-        if (!(fields >> device >> mount_point)) {
+    for (const auto& root : volume_roots) {
+        if (!isRemovable(root)) {
             continue;
         }
-        mount_point = unescapeMountPath(mount_point);
-        if (!onRemovableRoot(mount_point)) {
-            continue;
-        }
-        std::string syx = mount_point + "/syx";
+        std::string syx = syxFolderOf(root);
         if (is_folder(syx) && std::find(folders.begin(), folders.end(), syx) == folders.end()) {
             folders.push_back(std::move(syx));
         }
     }
     return folders;
-}
-
-std::vector<std::string> syxFoldersOnThisMachine() {
-    const auto is_folder = [](const std::string& path) {
-        std::error_code code;
-        return std::filesystem::is_directory(path, code);
-    };
-#ifdef __APPLE__
-    std::vector<std::string> folders;
-    std::error_code code;
-    for (const auto& volume : std::filesystem::directory_iterator("/Volumes", code)) {
-        std::string syx = volume.path().string() + "/syx";
-        if (is_folder(syx)) {
-            folders.push_back(std::move(syx));
-        }
-    }
-    return folders;
-#else
-    std::ifstream mounts("/proc/self/mounts");
-    std::stringstream table;
-    table << mounts.rdbuf();
-    return syxFoldersOnVolumes(table.str(), is_folder);
-#endif
 }
 
 } // namespace app

@@ -2,19 +2,16 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace app {
 
-// The `syx` folder of every mounted removable volume in a mount table written as
-// /proc/self/mounts writes it: volumes mounted under /media, /run/media or /mnt. Pure, so a
-// fixture table can stand in for the machine's.
+// The `syx` folder at the top of every removable volume among the given mount roots, in their
+// order. Removable: mounted under /media, /run/media or /mnt (Linux), under /Volumes (macOS), or a
+// drive root such as "D:/" (Windows). Roots use forward slashes, as Qt writes them. Pure, so a
+// fixture list can stand in for the machine's.
 std::vector<std::string>
-syxFoldersOnVolumes(std::string_view mount_table,
+syxFoldersOnVolumes(const std::vector<std::string>& volume_roots,
                     const std::function<bool(const std::string&)>& is_folder);
-
-// The same for this machine: /proc/self/mounts on Linux, the volumes under /Volumes on macOS.
-std::vector<std::string> syxFoldersOnThisMachine();
 
 } // namespace app

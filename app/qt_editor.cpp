@@ -1,7 +1,7 @@
 #include "app/qt_editor.hpp"
 
-#include "app/card_volumes.hpp"
 #include "app/dispatch.hpp"
+#include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
 #include "rows/edit_dialog.hpp"
 #include "ui/main_window.hpp"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 
 namespace rows {
@@ -51,23 +52,12 @@ core::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
 } // namespace
 
 std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t row_count) {
-    if (answer.empty() || answer.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
+    const char* const end = answer.data() + answer.size();
     std::size_t number = 0;
-    for (const char digit : answer) {
-        // Both checks come before the arithmetic, so the number never wraps back into range.
-        const auto value = static_cast<std::size_t>(digit - '0');
-        if (number > row_count / 10) {
-            return std::nullopt;
-        }
-        number *= 10;
-        if (value > row_count - number) {
-            return std::nullopt;
-        }
-        number += value;
-    }
-    if (number < 1) {
+    // from_chars takes no blank or sign, and reports a number too long for size_t as out of
+    // range rather than letting it wrap back into the list.
+    const auto [stop, error] = std::from_chars(answer.data(), end, number);
+    if (error != std::errc{} || stop != end || number < 1 || number > row_count) {
         return std::nullopt;
     }
     return number;

@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages of the named sets, only those that are missing.
+#   scripts/deps.sh editor        building and running the editor
+#   scripts/deps.sh screenshots   running it under a virtual display (scripts/screenshots.sh)
+#   scripts/deps.sh test          all of the above, and the tests, fuzzers and benchmarks
+#   scripts/deps.sh               the same as test
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config
-    qt6-base-dev libgl-dev
+editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
+screenshots=(xvfb xauth xdotool imagemagick)
+# The unit tests, clang for the fuzzers, the formatting check, and the tools that make and mount
+# FAT32 and exFAT card images.
+test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-14
     clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick
     dosfstools fusefat exfatprogs exfat-fuse
 )
+
+packages=()
+for set in "${@:-test}"; do
+    case $set in
+    editor) packages+=("${editor[@]}") ;;
+    screenshots) packages+=("${screenshots[@]}") ;;
+    test) packages+=("${editor[@]}" "${screenshots[@]}" "${test_tools[@]}") ;;
+    *)
+        echo "unknown package set '$set': editor, screenshots or test" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs the editor on a fresh copy of the sample card under a virtual display, selects
-# Songs/verse.srq from outside the program, and saves screenshots of the main window and of
-# the row editor. Prints the paths of the pictures.
+# Runs the editor on a fresh copy of the sample card under a virtual display, opens
+# Songs/verse.srq and selects its first row from the keyboard, and saves screenshots of the main
+# window and of the row editor. Prints the paths of the pictures.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
+#
+# Every step waits for what shows that the editor has handled the keys before it: a window of a
+# given name, or a line on its standard output. Nothing is found by its place on the screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$(pwd)
@@ -12,48 +15,93 @@ editor="$project/build/app/sorvane-editor"
 if [[ -z ${INSIDE_XVFB:-} ]]; then
     INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
-unset QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM # a real window on the virtual display
+
+fail() {
+    echo "screenshots: $*" >&2
+    exit 1
+}
+
+# Prints the id of the visible window whose name matches; waits up to 20 s for it.
+wait_for_window() {
+    timeout 20 xdotool search --sync --limit 1 --onlyvisible --name "$1" 2>/dev/null
+}
+
+wait_until_closed() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 20 s until the editor's output holds a given number of lines starting with a text.
+wait_for_output() {
+    for _ in $(seq 200); do
+        (($(grep -c "^$1" "$output" || true) >= $2)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Saves a window once two pictures of it taken in a row are the same: the editor has handled
+# the keys, and this waits for it to finish drawing what they changed.
+save_window() {
+    local previous="" current
+    for _ in $(seq 100); do
+        current=$(import -window "$1" rgb:- | md5sum)
+        if [[ $current == "$previous" ]]; then
+            import -window "$1" "$2"
+            echo "$2"
+            return 0
+        fi
+        previous=$current
+        sleep 0.1
+    done
+    fail "the picture of $2 did not settle"
+}
 
 demo=$(scripts/demo-card.sh)
 mkdir -p "$out"
+output=$(mktemp)
 cd "$demo"
-"$editor" > /dev/null 2>&1 &
+"$editor" >"$output" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -f "$output"' EXIT
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "Editor for Sorvane SDcard files" 2>/dev/null | head -1) && [[ -n $window ]] && break
-    sleep 0.1
-done
-[[ -n $window ]] || { echo "the editor's window did not open" >&2; exit 1; }
+main=$(wait_for_window "^Editor for Sorvane SDcard files$") || fail "the editor's window did not open"
+xdotool windowfocus --sync "$main"
 
-# Into the tree (an empty spot: no node is chosen by the click), then by keyboard: the folder
-# "Songs", open it, its first file.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --sync $((X + 200)) $((Y + 300)) click 1
-sleep 0.3
-xdotool type --delay 50 "Songs"
-sleep 0.8
+# The window starts with the first of the six file buttons focused; the tree comes after them.
+# Typing a name in the tree selects the node it starts; Right opens a folder.
+xdotool key --delay 20 Tab Tab Tab Tab Tab Tab
+xdotool type --delay 20 Songs
 xdotool key Right
-sleep 0.2
-xdotool key Down
+# The tree joins letters typed within the toolkit's keyboard interval (0.4 s) into one name.
+# The Find prompt appearing shows that "Songs" has been handled; the interval is let pass
+# before the next name is typed.
+xdotool key ctrl+f
+wait_for_window "^Find rows containing" >/dev/null || fail "no Find prompt: the keys did not reach the editor"
 sleep 0.5
-# The first row of the list, then Edit.
-list_x=$((X + WIDTH / 2 + 60))
-xdotool mousemove --sync "$list_x" $((Y + 42)) click 1
-sleep 0.3
-import -window "$window" "$out/main-window.png"
-echo "$out/main-window.png"
+xdotool key Escape
+wait_until_closed "^Find rows containing" || fail "the Find prompt did not close"
+xdotool windowfocus --sync "$main"
+xdotool type --delay 20 verse.srq
+wait_for_output "MIDI commands read:" 1 || fail "verse.srq was not opened"
 
-xdotool key --window "$window" Return 2>/dev/null || true
-edit_button=$(xdotool search --onlyvisible --name "Editor for Sorvane SDcard files" | head -1)
-eval "$(xdotool getwindowgeometry --shell "$edit_button")"
-xdotool mousemove --sync $((X + WIDTH - 55)) $((Y + 164)) click 1
-sleep 1
-dialog=$(xdotool search --onlyvisible --name "^Edit$" 2>/dev/null | head -1 || true)
-if [[ -n $dialog ]]; then
-    import -window "$dialog" "$out/row-editor.png"
-    echo "$out/row-editor.png"
-    xdotool key Escape
-fi
+# Tab moves on to the list, which makes a row current without selecting it: Home makes it the
+# first, Space selects it. Save File writes the same rows back to the scratch copy of the card
+# and says so on the output, which shows that the keys before it have been handled.
+xdotool key Tab Home space ctrl+s
+wait_for_output "Number of commands:" 1 || fail "Save File did not answer"
+save_window "$main" "$out/main-window.png"
+
+# Return in the list opens the row editor on the selected row.
+xdotool key Return
+dialog=$(wait_for_window "^Edit$") || fail "the row editor did not open"
+save_window "$dialog" "$out/row-editor.png"
+xdotool key Escape
+wait_until_closed "^Edit$" || fail "the row editor did not close"
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+wait "$pid" || fail "the editor ended with an error: $(cat "$output")"

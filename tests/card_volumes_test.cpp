@@ -5,31 +5,44 @@
 
 namespace {
 
-// A mount table as a Linux desktop writes it: system mounts, two cards, a USB stick without
-// syx, a network share under /mnt and a name with a blank.
-constexpr std::string_view MOUNT_TABLE =
-    "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "/dev/sda2 / ext4 rw,relatime 0 0\n"
-    "/dev/sdb1 /media/anna/SORVANE vfat rw,nosuid,nodev,uid=1000 0 0\n"
-    "/dev/sdc1 /run/media/anna/CARD\\0402 exfat rw,nosuid,nodev 0 0\n"
-    "/dev/sdd1 /media/anna/STICK vfat rw 0 0\n"
-    "server:/share /mnt/backup nfs4 rw 0 0\n"
-    "tmpfs /media tmpfs rw 0 0\n"
-    "/dev/sde1 /mediaX/card vfat rw 0 0\n"
-    "garbage\n";
+// Mount roots as the three systems report them: system mounts, cards under /media, /run/media
+// (with a blank in the name) and /Volumes, a USB stick without syx, a network share under /mnt,
+// the parents themselves, a look-alike parent, a card mounted twice and Windows drives.
+const std::vector<std::string> VOLUME_ROOTS = {
+    "/",
+    "/boot/efi",
+    "/media/anna/SORVANE",
+    "/run/media/anna/CARD 2",
+    "/media/anna/STICK",
+    "/mnt/backup",
+    "/media",
+    "/Volumes",
+    "/mediaX/card",
+    "/Volumes/SORVANE",
+    "/media/anna/SORVANE",
+    "E:/",
+    "D:/",
+};
 
-TEST(CardVolumesTest, ListsTheSyxFolderOfEveryRemovableVolume) {
-    const std::set<std::string> folders{"/media/anna/SORVANE/syx", "/run/media/anna/CARD 2/syx",
-                                        "/mnt/backup/syx",         "/media/syx",
-                                        "/mediaX/card/syx",        "/syx"};
+TEST(CardVolumesTest, ListsTheSyxFolderOfEveryRemovableVolumeOnce) {
+    const std::set<std::string> folders{"/syx",
+                                        "/boot/efi/syx",
+                                        "/media/anna/SORVANE/syx",
+                                        "/run/media/anna/CARD 2/syx",
+                                        "/mnt/backup/syx",
+                                        "/media/syx",
+                                        "/Volumes/syx",
+                                        "/mediaX/card/syx",
+                                        "/Volumes/SORVANE/syx",
+                                        "D:/syx"};
     const auto is_folder = [&](const std::string& path) { return folders.contains(path); };
-    EXPECT_EQ(app::syxFoldersOnVolumes(MOUNT_TABLE, is_folder),
+    EXPECT_EQ(app::syxFoldersOnVolumes(VOLUME_ROOTS, is_folder),
               (std::vector<std::string>{"/media/anna/SORVANE/syx", "/run/media/anna/CARD 2/syx",
-                                        "/mnt/backup/syx"}));
+                                        "/mnt/backup/syx", "/Volumes/SORVANE/syx", "D:/syx"}));
 }
 
 TEST(CardVolumesTest, NoVolumesNoFolders) {
-    EXPECT_TRUE(app::syxFoldersOnVolumes("", [](const std::string&) { return true; }).empty());
+    EXPECT_TRUE(app::syxFoldersOnVolumes({}, [](const std::string&) { return true; }).empty());
 }
 
 } // namespace

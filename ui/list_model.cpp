@@ -25,15 +25,15 @@ namespace {
 QString rowToolTip(std::size_t position, const midi::Row& row) {
     std::vector<std::uint8_t> bytes;
     midi::appendEncodedRow(bytes, row);
-    QStringList hex;
+    const QByteArray encoded(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size()));
     QStringList decimal;
     for (const std::uint8_t byte : bytes) {
-        hex << QStringLiteral("%1").arg(static_cast<uint>(byte), 2, 16, QLatin1Char('0')).toUpper();
         decimal << QString::number(byte);
     }
     return QStringLiteral("Row %1: %2 (%3)")
         .arg(static_cast<qulonglong>(position + 1))
-        .arg(hex.join(QLatin1Char(' ')), decimal.join(QLatin1Char(' ')));
+        .arg(QString::fromLatin1(encoded.toHex(' ').toUpper()), decimal.join(QLatin1Char(' ')));
 }
 
 } // namespace
