@@ -9,6 +9,7 @@ packages=(
     clang-format-14
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick
+    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     dosfstools fusefat exfatprogs exfat-fuse
 )
 

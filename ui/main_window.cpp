@@ -1,5 +1,6 @@
 #include "ui/main_window.hpp"
 
+#include "ui/blank_label_access.hpp"
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
 #include "ui/row_list_view.hpp"
@@ -263,7 +264,7 @@ MainWindow::MainWindow(std::string_view root_path, const tree::TreeData* tree,
     auto* spacer = new QLabel(QString(SPACER_BLANKS, QLatin1Char(' ')));
     spacer->setObjectName(QStringLiteral("bottomSpacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    spacer->setAccessibleName(QStringLiteral("spacer"));
+    leaveNamelessWhileBlank(*spacer);
     auto* quit = makeButton(QStringLiteral("Quit"), "Quit", QStringLiteral("Quit (Ctrl+Q)"));
     auto* save =
         makeButton(QStringLiteral("Save File"), "Save File", QStringLiteral("Save File (Ctrl+S)"));
