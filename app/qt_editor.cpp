@@ -1,5 +1,6 @@
 #include "app/qt_editor.hpp"
 
+#include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
@@ -101,7 +102,8 @@ int runEditor(int argc, char** argv) {
         [&window](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
-    PopupsWithIdleCursor handler_popups(popups);
+    PopupsWithIdleCursor idle_cursor_popups(popups);
+    ConsoleFlushingPopups handler_popups(idle_cursor_popups, std::cout);
     core::Context context{state, handler_popups, window, std::cout};
 
     bool running = true;

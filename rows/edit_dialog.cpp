@@ -1,6 +1,7 @@
 #include "rows/edit_dialog.hpp"
 
 #include "rows/row_editor.hpp"
+#include "ui/blank_label_access.hpp"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,8 +50,8 @@ EditDialog::EditDialog(std::string_view title, int cmd, const core::RowEditorPre
     error_ = new QLabel(QStringLiteral(" "));
     error_->setObjectName(QStringLiteral("-errormsg-"));
     error_->setStyleSheet(QStringLiteral("color: #800000;"));
-    // Its text is a blank until a value is refused; a screen reader still needs a name.
-    error_->setAccessibleName(QStringLiteral("Note/Number error"));
+    // A screen reader hears a refusal's message as the label's name; setText announces it.
+    ui::leaveNamelessWhileBlank(*error_);
 
     data2_ = new QLineEdit;
     data2_->setObjectName(QStringLiteral("data2"));

@@ -14,6 +14,7 @@ test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-14
     clang libclang-rt-14-dev
+    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     dosfstools fusefat exfatprogs exfat-fuse
 )
 

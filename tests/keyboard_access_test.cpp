@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -81,6 +82,15 @@ TEST(RowListModel, TooltipGivesRowNumberAndBytesInHexAndDecimal) {
     EXPECT_EQ(tip(2), "Row 3: 90 3C 64 (144 60 100)");
 }
 
+// The labels that hold nothing but blanks until they have something to say: a screen reader
+// should find no name on them then, rather than their blanks.
+const QStringList BLANK_LABELS = {QStringLiteral("-errormsg-"), QStringLiteral("bottomSpacer")};
+
+QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
+    return access == nullptr ? QStringLiteral("(no interface)") : access->text(QAccessible::Name);
+}
+
 // Names that a screen reader would read for every widget below root that a user can reach.
 std::vector<std::string> unnamedWidgets(QWidget& root) {
     std::vector<std::string> unnamed;
@@ -89,8 +99,11 @@ std::vector<std::string> unnamedWidgets(QWidget& root) {
             qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
             qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
             qobject_cast<QLabel*>(widget);
+        const bool blank_label =
+            qobject_cast<QLabel*>(widget) && BLANK_LABELS.contains(widget->objectName());
         // A header's sections carry the names, not the header itself.
-        if (!operable || qobject_cast<QHeaderView*>(widget) || !widget->isVisibleTo(&root)) {
+        if (!operable || blank_label || qobject_cast<QHeaderView*>(widget) ||
+            !widget->isVisibleTo(&root)) {
             continue;
         }
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
@@ -110,6 +123,8 @@ TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
         ui::MainWindow window("/card", &tree, &rows);
         window.show();
         EXPECT_EQ(unnamedWidgets(window), std::vector<std::string>{});
+        EXPECT_EQ(accessibleName(window.findChild<QLabel*>(QStringLiteral("bottomSpacer"))),
+                  QString());
         for (const char* view : {"_TREE_", "_LIST_"}) {
             auto* access = QAccessible::queryAccessibleInterface(
                 window.findChild<QAbstractItemView*>(QString::fromLatin1(view)));
@@ -130,7 +145,22 @@ TEST(Accessibility, RowEditorNamesEveryWidget) {
     rows::EditDialog dialog("new", 176, {0, 0, 1});
     dialog.show();
     EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
+    EXPECT_EQ(accessibleName(dialog.findChild<QLabel*>(QStringLiteral("-errormsg-"))), QString());
     dialog.hide();
+}
+
+TEST(Accessibility, RefusedValueIsTheErrorLabelsName) {
+    QString name;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("data1"))->setText(QStringLiteral("128"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Save")), Qt::LeftButton);
+        name = accessibleName(dialog->findChild<QLabel*>(QStringLiteral("-errormsg-")));
+        dialog->close();
+    });
+    EXPECT_EQ(rows::runEditDialog("new", 144, {0, 0, 1}), std::nullopt);
+    EXPECT_EQ(name, QStringLiteral("must be between 0 and 127"));
 }
 
 TEST(Accessibility, EveryKindOfPopupNamesItsMessageAndButtons) {

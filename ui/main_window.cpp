@@ -1,5 +1,6 @@
 #include "ui/main_window.hpp"
 
+#include "ui/blank_label_access.hpp"
 #include "ui/commands.hpp"
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
@@ -210,7 +211,7 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     auto* spacer = new QLabel(QString(SPACER_BLANKS, QLatin1Char(' ')));
     spacer->setObjectName(QStringLiteral("bottomSpacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    spacer->setAccessibleName(QStringLiteral("spacer"));
+    leaveNamelessWhileBlank(*spacer);
     std::vector<QPushButton*> bottom_buttons;
     for (const ButtonKey& entry : BOTTOM_BUTTONS) {
         const QString caption = qtText(entry.caption);
