@@ -86,11 +86,15 @@ protected:
         for (const auto& answer : answers) {
             popups.answers.push_back(answer ? std::optional(expand(*answer)) : std::nullopt);
         }
+        noteTreeLines();
+        app::dispatch(context, {key, {}, {}});
+    }
+
+    void noteTreeLines() {
         tree_lines.clear();
         for (const auto line : core::folderLines(state.treedata)) {
             tree_lines += std::string(line) + "\n";
         }
-        app::dispatch(context, {key, {}, {}});
     }
 
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
@@ -815,6 +819,55 @@ TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
                   "\n");
     EXPECT_FALSE(fs::exists(card.path("Old")));
 }
+
+// ---- the fill's errors after the other commands: their change was made, so the console
+
+struct UnlistedFolderCase {
+    std::string name;
+    std::string key;
+    std::string select; // relative to the root; "" leaves the root selected
+    Answers answers;
+    std::string console; // before the rebuild's error line
+};
+
+const UnlistedFolderCase UNLISTED_FOLDER_CASES[] = {
+    {"new_file", "_NewFile_", "", {"new"}, "Create file {root}/new.srq\n"},
+    {"rename",
+     "_RenameFile_",
+     "a.srq",
+     {"b"},
+     "b extension: \nRename: {root}/a.srq {root}/b.srq\n"},
+    {"move",
+     "_MoveFile_",
+     "a.srq",
+     {"{root}/Songs"},
+     "{tree}Move file {root}/a.srq {root}/Songs\n"},
+    {"copy",
+     "_CopyFile_",
+     "a.srq",
+     {"{root}/Songs"},
+     "Copy file {root}/a.srq {root}/Songs/a.srq\n"},
+};
+
+void PrintTo(const UnlistedFolderCase& command, std::ostream* out) {
+    *out << command.name;
+}
+
+class UnlistedFolderTest : public FileCommandsTest,
+                           public testing::WithParamInterface<UnlistedFolderCase> {};
+
+TEST_P(UnlistedFolderTest, FoldersTheRebuildCannotListGoToTheConsole) {
+    const UnlistedFolderCase& command = GetParam();
+    make({"Songs/", "a.srq"});
+    start();
+    select(command.select);
+    noteTreeLines();
+    EXPECT_EQ(pressWithOneFreeDescriptor(command.key, command.answers),
+              expand(command.console + "Too many open files: {root}/Songs\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnlistedFolderTest, testing::ValuesIn(UNLISTED_FOLDER_CASES),
+                         caseName<UnlistedFolderCase>);
 
 // ---- the same entry, decided by the file system
 
