@@ -12,7 +12,10 @@ void loadListForSelection(core::Context& context) {
     }
     std::optional<midi::FileError> error;
     if (core::isMidiFileSelected(state)) {
-        auto result = midi::parseMidiFile(state.selected_path, context.console);
+        auto result = midi::parseMidiFile(state.selected_path);
+        if (!result.error) {
+            context.console << "MIDI commands read: " << result.rows.size() << '\n';
+        }
         // An unreadable file leaves no rows, so a later Save File cannot write the previous
         // file's rows into this one.
         state.listbox_data = std::move(result.rows);

@@ -68,8 +68,7 @@ std::size_t residentBytes() {
 }
 
 midi::RowList readRows(const std::string& path) {
-    std::ostringstream console;
-    return midi::parseMidiFile(path, console).rows;
+    return midi::parseMidiFile(path).rows;
 }
 
 // Answers every popup at once, as a user who always agrees.

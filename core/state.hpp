@@ -34,7 +34,13 @@ struct Event {
     std::vector<std::size_t> list_selection; // positions of the selected rows
 };
 
-// What a handler works with.
+// What a handler works with, and where it reports a failure:
+// - the user's errors (nothing or the wrong kind selected, a bad name or destination, a name
+//   already taken, nothing to save): an error popup with the handler's own text;
+// - a file-system failure that lost the user's action (a create, rename, move, copy, save or
+//   read that did not happen): an error popup with the system's message and the path;
+// - New Folder's and Delete's file-system errors, and the folders that the rebuild after any
+//   change that did happen cannot list: one console line each, the system's message and path.
 struct Context {
     EditorState& state;
     core::Popups& popups;

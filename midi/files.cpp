@@ -6,7 +6,7 @@
 namespace midi {
 
 FileError fileError(std::string_view path, std::error_code code) {
-    return FileError{std::string(path), code.message()};
+    return FileError{std::string(path), code.message(), {}};
 }
 
 std::filesystem::path pathFromText(std::string_view text) {

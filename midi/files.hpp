@@ -14,9 +14,14 @@ namespace midi {
 struct FileError {
     std::string path;
     std::string message;
+    // Set when undoing the failed operation failed too: what was left where, and why.
+    std::string rollback;
 
-    // One line for a popup or the console: "No such file or directory: A:/syx/x.srq".
-    std::string text() const { return message + ": " + path; }
+    // One line for a popup or the console: "No such file or directory: A:/syx/x.srq", with
+    // "; " and the rollback's failure after it when there is one.
+    std::string text() const {
+        return message + ": " + path + (rollback.empty() ? "" : "; " + rollback);
+    }
     friend bool operator==(const FileError&, const FileError&) = default;
 };
 

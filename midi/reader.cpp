@@ -5,7 +5,6 @@
 
 #include <array>
 #include <charconv>
-#include <ostream>
 
 namespace midi {
 namespace {
@@ -147,14 +146,12 @@ RowList parseMidiData(std::span<const std::uint8_t> data) {
     return commands;
 }
 
-ReadResult parseMidiFile(const std::string& path, std::ostream& console) {
+ReadResult parseMidiFile(const std::string& path) {
     auto content = readWholeFile(path);
     if (auto* error = std::get_if<FileError>(&content)) {
         return ReadResult{{}, std::move(*error)};
     }
-    ReadResult result{parseMidiData(std::get<FileBytes>(content)), std::nullopt};
-    console << "MIDI commands read: " << result.rows.size() << '\n';
-    return result;
+    return ReadResult{parseMidiData(std::get<FileBytes>(content)), std::nullopt};
 }
 
 } // namespace midi

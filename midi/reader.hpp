@@ -4,7 +4,6 @@
 #include "midi/rows.hpp"
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,8 +23,8 @@ struct ReadResult {
     std::optional<FileError> error; // set when the file could not be read
 };
 
-// Reads the whole file and parses it; writes "MIDI commands read: N" to the console when the
-// file was read. A file that cannot be read gives no rows and the reason.
-ReadResult parseMidiFile(const std::string& path, std::ostream& console);
+// Reads the whole file and parses it. A file that cannot be read gives no rows and the reason.
+// The caller logs the number of rows read, marker rows included.
+ReadResult parseMidiFile(const std::string& path);
 
 } // namespace midi

@@ -10,6 +10,7 @@
 #include "tree/tree_event.hpp"
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -190,6 +191,60 @@ TEST_F(EditorTest, UnreadableCommandFileEmptiesTheListWithAPopup) {
     dispatch({"Save File", {}, {}});
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Nothing to save."}));
 }
+
+// The count line is the handler's: one per file read, none for a file that could not be read.
+struct ListLoadingCase {
+    std::string name;
+    std::string file;
+    Bytes bytes;
+    bool removed_after_the_fill;
+    std::string console;
+    std::string error; // the popup's system message, followed by the path; "" for none
+};
+
+const ListLoadingCase LIST_LOADING_CASES[] = {
+    {"markers_count_as_rows",
+     "a.srq",
+     {144, 60, 100, 248, 62, 90},
+     false,
+     "MIDI commands read: 3\n",
+     ""},
+    {"empty_file_reads_zero", "a.srq", {}, false, "MIDI commands read: 0\n", ""},
+    {"nothing_usable_reads_zero",
+     "a.srq",
+     {240, 1, 2, 247, 60},
+     false,
+     "MIDI commands read: 0\n",
+     ""},
+    {"unreadable_file_writes_no_count",
+     "a.srq",
+     {144, 60, 100},
+     true,
+     "",
+     "No such file or directory"},
+    {"other_file", "a.syx", {144, 60, 100}, false, "Cannot edit SYX files\n", ""},
+};
+
+class ListLoadingTest : public EditorTest, public testing::WithParamInterface<ListLoadingCase> {};
+
+TEST_P(ListLoadingTest, ConsoleLineAndPopup) {
+    const ListLoadingCase& loading = GetParam();
+    card.file(loading.file, loading.bytes);
+    start();
+    if (loading.removed_after_the_fill) {
+        std::filesystem::remove(card.path(loading.file));
+    }
+    select(loading.file);
+    EXPECT_EQ(console.str(), loading.console);
+    std::vector<PopupCall> expected_popups;
+    if (!loading.error.empty()) {
+        expected_popups.push_back({"message", loading.error + ": " + card.path(loading.file)});
+    }
+    EXPECT_EQ(popups.calls, expected_popups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ListLoadingTest, testing::ValuesIn(LIST_LOADING_CASES),
+                         caseName<ListLoadingCase>);
 
 TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
     card.file("a.srq", {144, 60, 100});

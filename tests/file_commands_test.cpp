@@ -10,11 +10,14 @@
 #include "tree/tree_event.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,11 +86,15 @@ protected:
         for (const auto& answer : answers) {
             popups.answers.push_back(answer ? std::optional(expand(*answer)) : std::nullopt);
         }
+        noteTreeLines();
+        app::dispatch(context, {key, {}, {}});
+    }
+
+    void noteTreeLines() {
         tree_lines.clear();
         for (const auto line : core::folderLines(state.treedata)) {
             tree_lines += std::string(line) + "\n";
         }
-        app::dispatch(context, {key, {}, {}});
     }
 
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
@@ -813,6 +820,55 @@ TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
     EXPECT_FALSE(fs::exists(card.path("Old")));
 }
 
+// ---- the fill's errors after the other commands: their change was made, so the console
+
+struct UnlistedFolderCase {
+    std::string name;
+    std::string key;
+    std::string select; // relative to the root; "" leaves the root selected
+    Answers answers;
+    std::string console; // before the rebuild's error line
+};
+
+const UnlistedFolderCase UNLISTED_FOLDER_CASES[] = {
+    {"new_file", "_NewFile_", "", {"new"}, "Create file {root}/new.srq\n"},
+    {"rename",
+     "_RenameFile_",
+     "a.srq",
+     {"b"},
+     "b extension: \nRename: {root}/a.srq {root}/b.srq\n"},
+    {"move",
+     "_MoveFile_",
+     "a.srq",
+     {"{root}/Songs"},
+     "{tree}Move file {root}/a.srq {root}/Songs\n"},
+    {"copy",
+     "_CopyFile_",
+     "a.srq",
+     {"{root}/Songs"},
+     "Copy file {root}/a.srq {root}/Songs/a.srq\n"},
+};
+
+void PrintTo(const UnlistedFolderCase& command, std::ostream* out) {
+    *out << command.name;
+}
+
+class UnlistedFolderTest : public FileCommandsTest,
+                           public testing::WithParamInterface<UnlistedFolderCase> {};
+
+TEST_P(UnlistedFolderTest, FoldersTheRebuildCannotListGoToTheConsole) {
+    const UnlistedFolderCase& command = GetParam();
+    make({"Songs/", "a.srq"});
+    start();
+    select(command.select);
+    noteTreeLines();
+    EXPECT_EQ(pressWithOneFreeDescriptor(command.key, command.answers),
+              expand(command.console + "Too many open files: {root}/Songs\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnlistedFolderTest, testing::ValuesIn(UNLISTED_FOLDER_CASES),
+                         caseName<UnlistedFolderCase>);
+
 // ---- the same entry, decided by the file system
 
 TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
@@ -954,5 +1010,135 @@ TEST(FileOpsTest, RenameThroughTemporaryPutsTheOldNameBackWhenTheNewOneIsTaken) 
     EXPECT_EQ(card.bytes("song.srq"), (Bytes{1, 2, 3}));
     EXPECT_EQ(card.bytes("Song.srq"), (Bytes{4}));
 }
+
+// ---- a content writer that throws
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+bool writeTwoBytes(std::FILE* file) {
+    const std::uint8_t bytes[] = {176, 7};
+    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && std::fflush(file) == 0;
+}
+
+struct ThrowingWriterCase {
+    std::string name;
+    tree::TemporaryWriter write; // given the temporary's path
+};
+
+const ThrowingWriterCase THROWING_WRITER_CASES[] = {
+    {"encoder_throws_before_any_byte",
+     [](const fs::path& temporary) {
+         return tree::writeNewFileDurably(
+             temporary, [](std::FILE*) -> bool { throw std::runtime_error("encoder failed"); });
+     }},
+    {"encoder_throws_after_part_of_the_content",
+     [](const fs::path& temporary) {
+         return tree::writeNewFileDurably(temporary, [](std::FILE* file) -> bool {
+             writeTwoBytes(file);
+             throw std::runtime_error("encoder failed");
+         });
+     }},
+    {"writer_throws_once_the_temporary_is_complete",
+     [](const fs::path& temporary) -> std::error_code {
+         if (const auto code = tree::writeNewFileDurably(temporary, writeTwoBytes)) {
+             return code;
+         }
+         throw std::runtime_error("writer failed");
+     }},
+};
+
+void PrintTo(const ThrowingWriterCase& writer, std::ostream* out) {
+    *out << writer.name;
+}
+
+class ThrowingWriterTest : public testing::TestWithParam<ThrowingWriterCase> {};
+
+TEST_P(ThrowingWriterTest, LeavesTheTargetAndNoTemporaryNorOpenFile) {
+    TempCard card;
+    const std::string target = card.file("a.srq", {144, 60, 100});
+    const std::size_t descriptors = openDescriptors();
+
+    EXPECT_THROW(tree::replaceFile(target, ".saving-", GetParam().write), std::runtime_error);
+
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
+    EXPECT_EQ(card.listing(), std::vector<std::string>{"a.srq"});
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ThrowingWriterTest, testing::ValuesIn(THROWING_WRITER_CASES),
+                         caseName<ThrowingWriterCase>);
+
+// ---- undoing a step after a later one failed
+
+// Answers the calls in turn from outcomes: an error fails the call, no error makes the real call;
+// calls past the end are real.
+template <typename Real> auto scripted(Real real, std::vector<std::error_code> outcomes) {
+    return [real, outcomes, call = std::size_t{0}](const auto&... paths) mutable {
+        const std::error_code outcome = call < outcomes.size() ? outcomes[call] : std::error_code();
+        ++call;
+        return outcome ? outcome : real(paths...);
+    };
+}
+
+const std::error_code BUSY = std::make_error_code(std::errc::device_or_resource_busy);
+const std::error_code DENIED = std::make_error_code(std::errc::permission_denied);
+
+struct UndoCase {
+    std::string name;
+    std::vector<std::string> card; // see make()
+    std::function<tree::FileResult(const TempCard& card)> run;
+    std::string error;              // {root} is the card's path
+    std::vector<std::string> after; // see snapshot()
+};
+
+const UndoCase UNDO_CASES[] = {
+    {"rename_back_fails_and_says_where_the_entry_is",
+     {"song.srq", "Song.srq"},
+     [](const TempCard& card) {
+         return tree::renameThroughTemporary(
+             card.path("song.srq"), card.path("Song.srq"),
+             scripted(tree::renameWithoutReplacing, {{}, {}, DENIED}));
+     },
+     "File exists: {root}/Song.srq; could not rename {root}/.song.srq.renaming-0 back to "
+     "{root}/song.srq: Permission denied",
+     {".song.srq.renaming-0=song.srq", "Song.srq=Song.srq"}},
+    {"move_by_copy_removes_the_copy_when_the_source_stays",
+     {"a.srq", "Songs/"},
+     [](const TempCard& card) {
+         return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
+                                     scripted(tree::removeEntry, {BUSY}));
+     },
+     "Device or resource busy: {root}/a.srq",
+     {"Songs/", "a.srq=a.srq"}},
+    {"move_by_copy_names_the_copy_it_could_not_remove",
+     {"a.srq", "Songs/"},
+     [](const TempCard& card) {
+         return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
+                                     scripted(tree::removeEntry, {BUSY, DENIED}));
+     },
+     "Device or resource busy: {root}/a.srq; could not remove the copy {root}/Songs/a.srq: "
+     "Permission denied",
+     {"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"}},
+};
+
+void PrintTo(const UndoCase& step, std::ostream* out) {
+    *out << step.name;
+}
+
+class UndoTest : public FileCommandsTest, public testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoTest, FailedUndoIsReportedWithBothPaths) {
+    const UndoCase& step = GetParam();
+    make(step.card);
+    const auto error = step.run(card);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), expand(step.error));
+    EXPECT_EQ(snapshot(), sorted(step.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UndoTest, testing::ValuesIn(UNDO_CASES), caseName<UndoCase>);
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -113,37 +112,34 @@ protected:
     }
 
     std::filesystem::path folder_;
-    std::ostringstream console_;
 };
 
 TEST_F(ParseMidiFileTest, ReadsTheWholeFileAndCountsEveryRow) {
-    const auto result =
-        midi::parseMidiFile(write("song.srq", {144, 60, 100, 248, 62, 90}), console_);
+    const auto result = midi::parseMidiFile(write("song.srq", {144, 60, 100, 248, 62, 90}));
     EXPECT_FALSE(result.error);
-    EXPECT_EQ(result.rows.size(), 3u);
-    EXPECT_EQ(console_.str(), "MIDI commands read: 3\n");
+    EXPECT_EQ(describe(result.rows),
+              (std::vector<std::string>{"NoteOn:60 C3 100 CH:0 [144 60 100 0]", "Clock",
+                                        "NoteOn:62 D3 90 CH:0 [144 62 90 0]"}));
 }
 
 TEST_F(ParseMidiFileTest, EmptyFileReadsZeroRows) {
-    const auto result = midi::parseMidiFile(write("empty.srq", {}), console_);
+    const auto result = midi::parseMidiFile(write("empty.srq", {}));
     EXPECT_FALSE(result.error);
     EXPECT_TRUE(result.rows.empty());
-    EXPECT_EQ(console_.str(), "MIDI commands read: 0\n");
 }
 
 TEST_F(ParseMidiFileTest, MissingFileReportsTheSystemMessageAndPath) {
     const std::string path = (folder_ / "gone.srq").string();
-    const auto result = midi::parseMidiFile(path, console_);
+    const auto result = midi::parseMidiFile(path);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text(), "No such file or directory: " + path);
     EXPECT_TRUE(result.rows.empty());
-    EXPECT_EQ(console_.str(), "");
 }
 
 TEST_F(ParseMidiFileTest, DirectoryReportsThatItIsOne) {
     std::filesystem::create_directory(folder_ / "folder.srq");
     const std::string path = (folder_ / "folder.srq").string();
-    const auto result = midi::parseMidiFile(path, console_);
+    const auto result = midi::parseMidiFile(path);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->text(), "Is a directory: " + path);
     EXPECT_TRUE(result.rows.empty());

@@ -306,7 +306,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     app::dispatch(context, {"Save File", {}, {}});
     const auto saved = content(midi::parseMidiData(card.bytes("song.srq")));
     if (!popups.calls.empty() || saved != content(reference) ||
-        midi::parseMidiFile(path, console).rows.size() != reference.size()) {
+        midi::parseMidiFile(path).rows.size() != reference.size()) {
         const std::size_t last = steps.empty() ? 0 : steps.size() - 1;
         return SoakFailure{last, log.failure() + "the saved file differs from the list; popups: " +
                                      testing::PrintToString(popups.calls)};

@@ -30,9 +30,11 @@ std::optional<std::string> askName(core::Context& context, const std::string& qu
     return name;
 }
 
-void writeErrors(std::ostream& console, const std::vector<midi::FileError>& errors) {
-    for (const auto& error : errors) {
-        console << error.text() << '\n';
+// The change itself was made, so a folder the rebuild cannot list is no popup: the console
+// names it.
+void rebuildTree(core::Context& context) {
+    for (const auto& error : reloadTree(context)) {
+        context.console << error.text() << '\n';
     }
 }
 
@@ -92,7 +94,7 @@ void newFolder(core::Context& context, const core::Event& /*event*/) {
         context.console << error->text() << '\n';
         return;
     }
-    writeErrors(context.console, reloadTree(context));
+    rebuildTree(context);
 }
 
 void newFile(core::Context& context, const core::Event& /*event*/) {
@@ -117,7 +119,7 @@ void newFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(error->text());
         return;
     }
-    reloadTree(context);
+    rebuildTree(context);
 }
 
 void renameFile(core::Context& context, const core::Event& /*event*/) {
@@ -167,7 +169,7 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(error->text());
         return;
     }
-    reloadTree(context);
+    rebuildTree(context);
 }
 
 void moveFile(core::Context& context, const core::Event& /*event*/) {
@@ -195,7 +197,7 @@ void moveFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(error->text());
         return;
     }
-    reloadTree(context);
+    rebuildTree(context);
 }
 
 void copyFile(core::Context& context, const core::Event& /*event*/) {
@@ -221,7 +223,7 @@ void copyFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(error->text());
         return;
     }
-    reloadTree(context);
+    rebuildTree(context);
 }
 
 void deleteFile(core::Context& context, const core::Event& /*event*/) {
@@ -245,7 +247,7 @@ void deleteFile(core::Context& context, const core::Event& /*event*/) {
         context.console << error->text() << '\n';
         return;
     }
-    writeErrors(context.console, reloadTree(context));
+    rebuildTree(context);
 }
 
 } // namespace tree

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <variant>
 
@@ -25,28 +26,6 @@ std::error_code lastError() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-// rename() replaces an existing target without a word; where the system can refuse instead, it
-// does so in the same step, so nothing that appears meanwhile is lost either.
-std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-#ifdef __linux__
-    errno = 0;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return {};
-    }
-    const int error = errno;
-    // Older kernels and some file systems do not know the flag; fall back to look-then-rename.
-    if (error != EINVAL && error != ENOSYS) {
-        return std::error_code(error, std::generic_category());
-    }
-#endif
-    std::error_code code;
-    if (fs::exists(fs::symlink_status(to, code))) {
-        return std::make_error_code(std::errc::file_exists);
-    }
-    fs::rename(from, to, code);
-    return code;
-}
-
 // Unlike std::filesystem::remove, this never removes a file or a link in place of the folder.
 std::error_code removeFolderOnly(const fs::path& path) {
     errno = 0;
@@ -58,14 +37,47 @@ std::error_code removeFolderOnly(const fs::path& path) {
     return result == 0 ? std::error_code() : lastError();
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Closed however the scope is left, an exception included; closeFile on the way out of a
+// write reports what the closing itself lost.
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// fclose writes out what is still buffered, so its failure is a failed write.
+std::error_code closeFile(OpenFile file) {
+    return std::fclose(file.release()) == 0 ? std::error_code() : lastError();
+}
+
 // "x": fails rather than open someone else's file.
-std::FILE* openNewFile(const fs::path& path) {
+OpenFile openNewFile(const fs::path& path) {
 #ifdef _WIN32
-    return ::_wfopen(path.c_str(), L"wbx");
+    return OpenFile(::_wfopen(path.c_str(), L"wbx"));
 #else
-    return std::fopen(path.c_str(), "wbx");
+    return OpenFile(std::fopen(path.c_str(), "wbx"));
 #endif
 }
+
+#ifndef _WIN32
+// A folder's descriptor, closed however the scope is left.
+class OpenFolder {
+public:
+    explicit OpenFolder(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFolder() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+#endif
 
 bool flushToDevice(std::FILE* file) {
 #ifdef _WIN32
@@ -95,6 +107,29 @@ fs::path freeNameBeside(const fs::path& target, const std::string& tag) {
     }
     return candidate;
 }
+
+// A hidden file beside its target that goes again unless it took the target's place: after a
+// failed step and after an exception alike.
+class TemporaryFile {
+public:
+    TemporaryFile(const fs::path& target, const std::string& tag)
+        : path_(freeNameBeside(target, tag)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            fs::remove(path_, ignored);
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // The file now stands under the target's name: nothing is left to remove.
+    void release() { path_.clear(); }
+
+private:
+    fs::path path_;
+};
 
 // Writes the bytes to a new file with the given permission bits and checks the size it has on
 // disk. FAT and exFAT keep no permission bits, so failing to set them is no error.
@@ -142,7 +177,41 @@ midi::FileError renameError(const std::string& from, const std::string& to, std:
     return midi::fileError(about_target ? to : from, code);
 }
 
+// The operation failed and undoing it failed as well: the user learns what was left where.
+midi::FileError undoFailed(midi::FileError error, const std::string& undo, std::error_code code) {
+    error.rollback = undo + ": " + code.message();
+    return error;
+}
+
 } // namespace
+
+// rename() replaces an existing target without a word; where the system can refuse instead, it
+// does so in the same step, so nothing that appears meanwhile is lost either.
+std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef __linux__
+    errno = 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    const int error = errno;
+    // Older kernels and some file systems do not know the flag; fall back to look-then-rename.
+    if (error != EINVAL && error != ENOSYS) {
+        return std::error_code(error, std::generic_category());
+    }
+#endif
+    std::error_code code;
+    if (fs::exists(fs::symlink_status(to, code))) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    fs::rename(from, to, code);
+    return code;
+}
+
+std::error_code removeEntry(const fs::path& path) {
+    std::error_code code;
+    fs::remove(path, code);
+    return code;
+}
 
 bool isFolder(const std::string& path) {
     std::error_code code;
@@ -183,12 +252,12 @@ FileResult makeFolder(const std::string& path) {
 
 FileResult createEmptyFile(const std::string& path) {
     errno = 0;
-    std::FILE* file = openNewFile(midi::pathFromText(path));
-    if (file == nullptr) {
+    OpenFile file = openNewFile(midi::pathFromText(path));
+    if (!file) {
         return midi::fileError(path, lastError());
     }
-    if (std::fclose(file) != 0) {
-        return midi::fileError(path, lastError());
+    if (const auto code = closeFile(std::move(file))) {
+        return midi::fileError(path, code);
     }
     return std::nullopt;
 }
@@ -198,15 +267,21 @@ FileResult renameEntry(const std::string& from, const std::string& to) {
     return code ? FileResult(renameError(from, to, code)) : std::nullopt;
 }
 
-FileResult renameThroughTemporary(const std::string& from, const std::string& to) {
+FileResult renameThroughTemporary(const std::string& from, const std::string& to,
+                                  const RenameCall& rename) {
     const fs::path old_path = midi::pathFromText(from);
     const fs::path temporary = freeNameBeside(old_path, ".renaming-");
-    if (const auto code = renameWithoutReplacing(old_path, temporary)) {
+    if (const auto code = rename(old_path, temporary)) {
         return midi::fileError(from, code);
     }
-    if (const auto code = renameWithoutReplacing(temporary, midi::pathFromText(to))) {
-        renameWithoutReplacing(temporary, old_path);
-        return midi::fileError(to, code);
+    if (const auto code = rename(temporary, midi::pathFromText(to))) {
+        auto error = midi::fileError(to, code);
+        if (const auto undone = rename(temporary, old_path)) {
+            return undoFailed(
+                std::move(error),
+                "could not rename " + midi::textFromPath(temporary) + " back to " + from, undone);
+        }
+        return error;
     }
     return std::nullopt;
 }
@@ -223,28 +298,30 @@ FileResult moveFileTo(const std::string& file, const std::string& destination) {
     return code ? FileResult(renameError(file, destination, code)) : std::nullopt;
 }
 
-FileResult moveFileByCopy(const std::string& file, const std::string& destination) {
+FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+                          const RemoveCall& remove) {
     auto read = readSource(file);
     if (auto* error = std::get_if<midi::FileError>(&read)) {
         return std::move(*error);
     }
     const Source& source = std::get<Source>(read);
     const fs::path target = midi::pathFromText(destination);
-    const fs::path temporary = freeNameBeside(target, ".moving-");
-    std::error_code code = writeCopy(temporary, source.bytes, source.permissions);
+    TemporaryFile temporary(target, ".moving-");
+    std::error_code code = writeCopy(temporary.path(), source.bytes, source.permissions);
     if (!code) {
-        code = renameWithoutReplacing(temporary, target);
+        code = renameWithoutReplacing(temporary.path(), target);
     }
-    std::error_code ignored;
     if (code) {
-        fs::remove(temporary, ignored);
         return midi::fileError(destination, code);
     }
-    fs::remove(midi::pathFromText(file), code);
-    if (code) {
+    temporary.release();
+    if (const auto kept = remove(midi::pathFromText(file))) {
         // Keep exactly one of the two: the source, which the user still sees in place.
-        fs::remove(target, ignored);
-        return midi::fileError(file, code);
+        if (const auto undone = remove(target)) {
+            return undoFailed(midi::fileError(file, kept),
+                              "could not remove the copy " + destination, undone);
+        }
+        return midi::fileError(file, kept);
     }
     return std::nullopt;
 }
@@ -264,16 +341,15 @@ FileResult copyFileTo(const std::string& file, const std::string& destination) {
 FileResult replaceFile(const std::string& path, const std::string& tag,
                        const TemporaryWriter& write_temporary) {
     const fs::path target = midi::pathFromText(path);
-    const fs::path temporary = freeNameBeside(target, tag);
-    std::error_code code = write_temporary(temporary);
+    TemporaryFile temporary(target, tag);
+    std::error_code code = write_temporary(temporary.path());
     if (!code) {
-        fs::rename(temporary, target, code);
+        fs::rename(temporary.path(), target, code);
     }
     if (code) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         return midi::fileError(path, code);
     }
+    temporary.release();
     flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     return std::nullopt;
 }
@@ -291,33 +367,28 @@ FileResult removeEmptyFolder(const std::string& path) {
 
 std::error_code writeNewFileDurably(const fs::path& path, const ContentWriter& write) {
     errno = 0;
-    std::FILE* file = openNewFile(path);
-    if (file == nullptr) {
+    OpenFile file = openNewFile(path);
+    if (!file) {
         return lastError();
     }
     std::error_code code;
-    if (!write(file)) {
+    if (!write(file.get())) {
+        code = lastError();
+    } else if (std::fflush(file.get()) != 0) {
+        code = lastError();
+    } else if (!flushToDevice(file.get())) {
+        // A card may be pulled out right after a copy or a move; the bytes must be on it.
         code = lastError();
     }
-    if (!code && std::fflush(file) != 0) {
-        code = lastError();
-    }
-    // A card may be pulled out right after a copy or a move; the bytes must be on it.
-    if (!code && !flushToDevice(file)) {
-        code = lastError();
-    }
-    if (std::fclose(file) != 0 && !code) {
-        code = lastError();
-    }
-    return code;
+    const std::error_code closed = closeFile(std::move(file));
+    return code ? code : closed;
 }
 
 void flushFolder(const fs::path& folder) {
 #ifndef _WIN32
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
+    const OpenFolder descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (descriptor.get() >= 0) {
+        ::fsync(descriptor.get());
     }
 #else
     (void)folder;

@@ -19,15 +19,29 @@ using FileResult = std::optional<midi::FileError>;
 using ContentWriter = std::function<bool(std::FILE* file)>;
 
 // Creates a file that must not exist yet, writes it, and makes its bytes reach the device: a
-// card may be pulled out right after.
+// card may be pulled out right after. The file is closed on every path, an exception from
+// write included.
 std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
 
 // Puts new content at path in one step: write_temporary makes the content in a hidden file
-// beside it, which then takes the path's place. On any failure the old file stays and no
-// temporary is left. The error names path.
+// beside it, which then takes the path's place. On any failure, an exception from
+// write_temporary included, the old file stays and no temporary is left. The error names path.
 using TemporaryWriter = std::function<std::error_code(const std::filesystem::path& temporary)>;
 FileResult replaceFile(const std::string& path, const std::string& tag,
                        const TemporaryWriter& write_temporary);
+
+// The platform calls that the steps below are made of, one function each. The operations that
+// must undo a step take theirs as an argument, so that a test can make a step fail on cue.
+using RenameCall = std::function<std::error_code(const std::filesystem::path& from,
+                                                 const std::filesystem::path& to)>;
+using RemoveCall = std::function<std::error_code(const std::filesystem::path& path)>;
+
+// A rename that never replaces an entry at the new path.
+std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
+
+// Removes a file or an empty folder; nothing there is no error.
+std::error_code removeEntry(const std::filesystem::path& path);
 
 // Makes a rename inside the folder durable; file systems that cannot do this are no error.
 void flushFolder(const std::filesystem::path& folder);
@@ -56,16 +70,20 @@ FileResult createEmptyFile(const std::string& path);
 FileResult renameEntry(const std::string& from, const std::string& to);
 
 // For a change of letter case only, where both names lead to the same entry: goes through a
-// free temporary name beside it, and puts the old name back when the second step fails.
-FileResult renameThroughTemporary(const std::string& from, const std::string& to);
+// free temporary name beside it, and puts the old name back when the second step fails. When
+// that fails too, the error says where the entry was left.
+FileResult renameThroughTemporary(const std::string& from, const std::string& to,
+                                  const RenameCall& rename = renameWithoutReplacing);
 
 // Moves a file to a new path, never replacing anything there: a rename on one file system,
 // otherwise moveFileByCopy.
 FileResult moveFileTo(const std::string& file, const std::string& destination);
 
 // Copies the bytes and permission bits, checks the copy's size, then removes the source. On
-// any failure the source stays and no copy is left behind.
-FileResult moveFileByCopy(const std::string& file, const std::string& destination);
+// any failure the source stays and no copy is left behind; a copy that cannot be removed
+// again is named in the error.
+FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+                          const RemoveCall& remove = removeEntry);
 
 // Copies the bytes and permission bits, replacing a file at the destination only once the copy
 // is complete. Permission bits that the destination cannot keep are no error.
