@@ -141,10 +141,6 @@ const IconCase ICON_CASES[] = {
      [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() >= c.red(); }},
 };
 
-void PrintTo(const IconCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
-
 class Icons : public testing::TestWithParam<IconCase> {};
 
 TEST_P(Icons, DecodeTo16By16WithAlphaAndTheirColour) {
@@ -201,10 +197,6 @@ const TreeNodeCase TREE_NODE_CASES[] = {
     // Shown with a replacement character; the key keeps the byte.
     {"name_not_utf8", "/card/b\xff.srq", "", 2, QStringLiteral("b\ufffd.srq"), false},
 };
-
-void PrintTo(const TreeNodeCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
 
 class TreeModelNodes : public testing::TestWithParam<TreeNodeCase> {};
 
@@ -636,10 +628,6 @@ const PopupCase POPUP_CASES[] = {
     {"startup_folder_chosen", showStartupChooser, clickOn("popupOk"), START_FOLDER, nullptr},
     {"startup_folder_closed", showStartupChooser, closeIt, "-", nullptr},
 };
-
-void PrintTo(const PopupCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
 
 class Popups : public WidgetTest, public testing::WithParamInterface<PopupCase> {};
 
