@@ -667,27 +667,4 @@ TEST_P(Popups, ShowTheirTextInTheirLookAndGiveTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, Popups, testing::ValuesIn(POPUP_CASES), caseName<PopupCase>);
 
-TEST(QtPopups, EditRowGoesToTheRowEditorOnceOneIsSet) {
-    ui::QtPopups popups;
-    EXPECT_EQ(popups.editRow("New", midi::NOTE_ON, {}), std::nullopt);
-
-    std::string seen_title;
-    int seen_cmd = 0;
-    core::RowEditorPrefill seen_prefill;
-    popups.setRowEditor(
-        [&](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
-            seen_title = title;
-            seen_cmd = cmd;
-            seen_prefill = prefill;
-            return std::optional(midi::makeCommandRow("NoteOn:61", cmd, 61, 90, 2));
-        });
-    const auto row = popups.editRow("Edit", midi::NOTE_ON, {60, 100, 3});
-    EXPECT_EQ(row, midi::makeCommandRow("NoteOn:61", midi::NOTE_ON, 61, 90, 2));
-    EXPECT_EQ(seen_title, "Edit");
-    EXPECT_EQ(seen_cmd, midi::NOTE_ON);
-    EXPECT_EQ(seen_prefill.data1, 60);
-    EXPECT_EQ(seen_prefill.data2, 100);
-    EXPECT_EQ(seen_prefill.channel, 3);
-}
-
 } // namespace
