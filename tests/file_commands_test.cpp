@@ -169,10 +169,6 @@ struct CommandCase {
 
 const std::optional<std::vector<std::string>> UNCHANGED;
 
-void PrintTo(const CommandCase& command, std::ostream* out) {
-    *out << command.name;
-}
-
 class CommandTest : public FileCommandsTest, public testing::WithParamInterface<CommandCase> {};
 
 TEST_P(CommandTest, PopupsConsoleAndCard) {
@@ -694,10 +690,6 @@ const ExtensionRuleCase EXTENSION_RULE_CASES[] = {
     {"trailing_point", "song.", "song..srq", "song extension: .", "song."},
     {"empty", "", ".srq", " extension: ", ".syx"},
 };
-
-void PrintTo(const ExtensionRuleCase& rule, std::ostream* out) {
-    *out << rule.name;
-}
 
 class ExtensionRuleTest : public FileCommandsTest,
                           public testing::WithParamInterface<ExtensionRuleCase> {};

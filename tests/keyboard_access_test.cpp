@@ -125,7 +125,8 @@ TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
         EXPECT_EQ(unnamedWidgets(window), std::vector<std::string>{});
         EXPECT_EQ(accessibleName(window.findChild<QLabel*>(QStringLiteral("bottomSpacer"))),
                   QString());
-        for (const char* view : {"_TREE_", "_LIST_"}) {
+        for (const auto& [view, name] :
+             {std::pair("_TREE_", "Songs"), std::pair("_LIST_", "NoteOn:60 C3 100 CH:0")}) {
             auto* access = QAccessible::queryAccessibleInterface(
                 window.findChild<QAbstractItemView*>(QString::fromLatin1(view)));
             ASSERT_NE(access, nullptr);
@@ -133,8 +134,7 @@ TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
             for (int i = 0; i < access->childCount(); ++i) {
                 texts << access->child(i)->text(QAccessible::Name);
             }
-            EXPECT_TRUE(texts.contains(QStringLiteral("Songs")) ||
-                        texts.contains(QStringLiteral("NoteOn:60 C3 100 CH:0")))
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(name)))
                 << view << ": " << texts.join(QLatin1Char('|')).toStdString();
         }
         window.hide();

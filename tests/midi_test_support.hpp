@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,16 @@ using Bytes = std::vector<std::uint8_t>;
 template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
+
+// gtest prints each parameter beside its test; a case prints as its name, not as its bytes. The
+// unnamed namespace is the one each test file keeps its case structs in, so argument-dependent
+// lookup finds this for them.
+namespace {
+template <typename Case>
+requires requires(const Case& entry, std::ostream& out) {
+    out << entry.name;
+}
+void PrintTo(const Case& entry, std::ostream* out) {
+    *out << entry.name;
+}
+} // namespace

@@ -141,16 +141,23 @@ struct MoveCase {
     std::size_t selected;
     std::optional<std::string> answer;
     std::string order;
+    // The position the refreshed list selects, even for a move to its own place; none: the list
+    // is not refreshed.
+    std::optional<std::size_t> shown_row;
 };
 
 class MoveRowTest : public RowCommandsTest, public testing::WithParamInterface<MoveCase> {};
 
 const MoveCase MOVE_CASES[] = {
-    {"first_to_last", 0, "5", "2 3 4 5 1"},        {"last_to_first", 4, "1", "5 1 2 3 4"},
-    {"middle_down", 1, "4", "1 3 4 2 5"},          {"to_its_own_place", 2, "3", "1 2 3 4 5"},
-    {"leading_zeros", 0, "003", "2 3 1 4 5"},      {"zero_ignored", 0, "0", "1 2 3 4 5"},
-    {"past_the_end_ignored", 0, "6", "1 2 3 4 5"}, {"blank_ignored", 0, "2 ", "1 2 3 4 5"},
-    {"cancelled", 0, std::nullopt, "1 2 3 4 5"},
+    {"first_to_last", 0, "5", "2 3 4 5 1", 4},
+    {"last_to_first", 4, "1", "5 1 2 3 4", 0},
+    {"middle_down", 1, "4", "1 3 4 2 5", 3},
+    {"to_its_own_place", 2, "3", "1 2 3 4 5", 2},
+    {"leading_zeros", 0, "003", "2 3 1 4 5", 2},
+    {"zero_ignored", 0, "0", "1 2 3 4 5", std::nullopt},
+    {"past_the_end_ignored", 0, "6", "1 2 3 4 5", std::nullopt},
+    {"blank_ignored", 0, "2 ", "1 2 3 4 5", std::nullopt},
+    {"cancelled", 0, std::nullopt, "1 2 3 4 5", std::nullopt},
 };
 
 TEST_P(MoveRowTest, MovesOnlyToARowNumber) {
@@ -161,9 +168,8 @@ TEST_P(MoveRowTest, MovesOnlyToARowNumber) {
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{
                                 {"prompt", "Move Row " + std::to_string(GetParam().selected + 1) +
                                                " to row number:"}}));
-    // A valid answer refreshes the list, even for the row's own place; others change nothing.
-    const bool valid = GetParam().answer && rows::parseRowNumber(*GetParam().answer, 5);
-    EXPECT_EQ(views.list_refreshes, valid ? 1 : 0);
+    EXPECT_EQ(views.list_refreshes, GetParam().shown_row ? 1 : 0);
+    EXPECT_EQ(views.selected_row, GetParam().shown_row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MoveRowTest, testing::ValuesIn(MOVE_CASES), caseName<MoveCase>);

@@ -3,6 +3,7 @@
 #include "midi_test_support.hpp"
 #include "temp_card.hpp"
 
+#include <dirent.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,25 @@ std::vector<std::string> describe(const core::TreeData& data, const std::string&
     return lines;
 }
 
+// Names in one folder in the order readdir gives them, listed apart from the std::filesystem
+// walk that the fill uses.
+std::vector<std::string> readdirOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        ADD_FAILURE() << "cannot list " << folder;
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
 TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
     TempCard card;
     card.file("b.srq");
@@ -32,10 +52,10 @@ TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
     EXPECT_TRUE(core::addFilesInFolder(data, "", card.root()).empty());
 
     std::vector<std::string> expected;
-    for (const auto& name : card.listing()) {
+    for (const auto& name : readdirOrder(card.root())) {
         if (name == "Songs") {
             expected.push_back("/Songs||Songs|dir");
-            for (const auto& inner : card.listing("Songs")) {
+            for (const auto& inner : readdirOrder(card.path("Songs"))) {
                 if (inner == "Live") {
                     expected.push_back("/Songs/Live|/Songs|Live|dir");
                     expected.push_back("/Songs/Live/deep.srq|/Songs/Live|deep.srq|file");

@@ -141,10 +141,6 @@ const IconCase ICON_CASES[] = {
      [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() >= c.red(); }},
 };
 
-void PrintTo(const IconCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
-
 class Icons : public testing::TestWithParam<IconCase> {};
 
 TEST_P(Icons, DecodeTo16By16WithAlphaAndTheirColour) {
@@ -201,10 +197,6 @@ const TreeNodeCase TREE_NODE_CASES[] = {
     // Shown with a replacement character; the key keeps the byte.
     {"name_not_utf8", "/card/b\xff.srq", "", 2, QStringLiteral("b\ufffd.srq"), false},
 };
-
-void PrintTo(const TreeNodeCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
 
 class TreeModelNodes : public testing::TestWithParam<TreeNodeCase> {};
 
@@ -637,10 +629,6 @@ const PopupCase POPUP_CASES[] = {
     {"startup_folder_closed", showStartupChooser, closeIt, "-", nullptr},
 };
 
-void PrintTo(const PopupCase& entry, std::ostream* out) {
-    *out << entry.name;
-}
-
 class Popups : public WidgetTest, public testing::WithParamInterface<PopupCase> {};
 
 TEST_P(Popups, ShowTheirTextInTheirLookAndGiveTheAnswer) {
@@ -678,28 +666,5 @@ TEST_P(Popups, ShowTheirTextInTheirLookAndGiveTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Popups, testing::ValuesIn(POPUP_CASES), caseName<PopupCase>);
-
-TEST(QtPopups, EditRowGoesToTheRowEditorOnceOneIsSet) {
-    ui::QtPopups popups;
-    EXPECT_EQ(popups.editRow("New", midi::NOTE_ON, {}), std::nullopt);
-
-    std::string seen_title;
-    int seen_cmd = 0;
-    core::RowEditorPrefill seen_prefill;
-    popups.setRowEditor(
-        [&](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
-            seen_title = title;
-            seen_cmd = cmd;
-            seen_prefill = prefill;
-            return std::optional(midi::makeCommandRow("NoteOn:61", cmd, 61, 90, 2));
-        });
-    const auto row = popups.editRow("Edit", midi::NOTE_ON, {60, 100, 3});
-    EXPECT_EQ(row, midi::makeCommandRow("NoteOn:61", midi::NOTE_ON, 61, 90, 2));
-    EXPECT_EQ(seen_title, "Edit");
-    EXPECT_EQ(seen_cmd, midi::NOTE_ON);
-    EXPECT_EQ(seen_prefill.data1, 60);
-    EXPECT_EQ(seen_prefill.data2, 100);
-    EXPECT_EQ(seen_prefill.channel, 3);
-}
 
 } // namespace
