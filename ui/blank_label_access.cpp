@@ -39,7 +39,7 @@ void leaveNamelessWhileBlank(QLabel& label) {
     // With a screen reader listening, giving the label its first text already made Qt's own
     // interface for it; drop that one so that the next query gets ours.
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&label);
-    if (dynamic_cast<BlankLabelAccess*>(access) == nullptr) {
+    if (access != nullptr && dynamic_cast<BlankLabelAccess*>(access) == nullptr) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(access));
     }
 }
