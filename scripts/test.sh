@@ -23,4 +23,4 @@ BUILD_DIR=build-asan scripts/build.sh \
 # the real window under xvfb; and the test that leaves a child one free file descriptor, where
 # the sanitizer runtime itself cannot open what it needs to check a call.
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
-    --exclude-regex '^(code_is_formatted|startup_e2e_.*|a11y_e2e_.*|FileCommandsTest\.FoldersTheRebuildCannotListGoToTheConsole)$'
+    --exclude-regex '^(code_is_formatted|startup_e2e_.*|a11y_e2e_.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
                 c = '_';
             }
         }
+        // A number of its own, so that two runs of the same test at once never share a card.
+        name += "_" + std::to_string(std::random_device{}());
         root_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
