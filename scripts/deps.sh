@@ -8,14 +8,15 @@ set -euo pipefail
 
 editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
-# The unit tests, clang for the fuzzers, the formatting check, and the tools that make and mount
-# FAT32 and exFAT card images.
+# The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
+# FAT32 and exFAT card images, and lintian for the package check.
 test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-14
     clang libclang-rt-14-dev
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0
     dosfstools fusefat exfatprogs exfat-fuse
+    lintian
 )
 
 packages=()
