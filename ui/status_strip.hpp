@@ -9,9 +9,9 @@ class QLabel;
 
 namespace ui {
 
-// The strip along the bottom of the main window: the console's latest line, the lines before
-// it as its tooltip, and at its right end what the row list holds unsaved. It only shows: it
-// takes no focus and asks nothing.
+// The strip along the bottom of the main window: the console's latest line, its last
+// KEPT_LINES lines as its tooltip, and at its right end what the row list holds unsaved. It
+// only shows: it takes no focus and asks nothing.
 class StatusStrip : public QStatusBar {
 public:
     static constexpr qsizetype KEPT_LINES = 200;
