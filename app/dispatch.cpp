@@ -61,6 +61,7 @@ bool dispatch(core::Context& context, const core::Event& event,
             break;
         }
     }
+    context.views.showUnsavedChanges(core::unsavedChangesText(context.state));
     context.console.flush();
     return true;
 }

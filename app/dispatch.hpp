@@ -18,8 +18,9 @@ struct DispatchEntry {
 std::span<const DispatchEntry> dispatchTable();
 
 // Runs the one handler whose key the event carries; events without one change nothing. An
-// exception that escapes a handler becomes an error popup. Returns false when the event ends
-// the loop (the window closed, or Quit).
+// exception that escapes a handler becomes an error popup. Afterwards the views show whether
+// the row list holds unsaved changes. Returns false when the event ends the loop (the window
+// closed, or Quit).
 bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table = dispatchTable());
 

@@ -25,6 +25,7 @@ void loadListForSelection(core::Context& context) {
         state.listbox_data.clear();
     }
     state.history.clear();
+    state.rows_file_path = state.selected_path;
     context.views.refreshList();
     if (error) {
         context.popups.message(error->text());

@@ -1,5 +1,6 @@
 #include "app/qt_editor.hpp"
 
+#include "app/console_echo.hpp"
 #include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
 #include "app/machine_volumes.hpp"
@@ -103,8 +104,12 @@ int runEditor(int argc, char** argv) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
     PopupsWithIdleCursor idle_cursor_popups(popups);
-    ConsoleFlushingPopups handler_popups(idle_cursor_popups, std::cout);
-    core::Context context{state, handler_popups, window, std::cout};
+    // Started from a desktop menu there is no terminal: the window shows the lines too.
+    ConsoleEcho console_echo(*std::cout.rdbuf(),
+                             [&window](std::string_view line) { window.showConsoleLine(line); });
+    std::ostream console(&console_echo);
+    ConsoleFlushingPopups handler_popups(idle_cursor_popups, console);
+    core::Context context{state, handler_popups, window, console};
 
     bool running = true;
     window.setEventHandler([&](const std::string& key) {

@@ -70,7 +70,9 @@ void saveFile(core::Context& context, const core::Event& /*event*/) {
     };
     if (const auto error = saveAtomically(state.selected_path, write)) {
         context.popups.message(error->text());
+        return;
     }
+    state.history.markSaved();
 }
 
 } // namespace app

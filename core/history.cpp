@@ -15,6 +15,9 @@ void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to) {
 }
 
 void RowHistory::record(RowChange change) {
+    if (saved_ > done_) {
+        saved_.reset();
+    }
     changes_.resize(done_);
     changes_.push_back(std::move(change));
     done_ = changes_.size();
@@ -23,6 +26,11 @@ void RowHistory::record(RowChange change) {
 void RowHistory::clear() {
     changes_.clear();
     done_ = 0;
+    saved_ = 0;
+}
+
+void RowHistory::markSaved() {
+    saved_ = done_;
 }
 
 namespace {

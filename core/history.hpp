@@ -24,7 +24,13 @@ class RowHistory {
 public:
     // A change just made to the list; drops what could have been redone.
     void record(RowChange change);
+    // Forgets every change: the list is as it was loaded.
     void clear();
+    // The list as it stands now is the one on the card.
+    void markSaved();
+
+    // True while undo and redo stand anywhere but where the list was loaded or last saved.
+    bool hasUnsavedChanges() const { return saved_ != done_; }
 
     bool canUndo() const { return done_ > 0; }
     bool canRedo() const { return done_ < changes_.size(); }
@@ -37,6 +43,9 @@ public:
 private:
     std::vector<RowChange> changes_;
     std::size_t done_ = 0;
+    // The undo position of the list as loaded or last saved; none once a change recorded after
+    // undoing past that position has made that list unreachable.
+    std::optional<std::size_t> saved_ = 0;
 };
 
 // Moves the row at from to position to, shifting the rows between by one.

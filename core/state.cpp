@@ -24,4 +24,11 @@ bool isMidiFileSelected(const EditorState& state) {
            core::extensionOf(core::baseName(state.selected_path)) == ".srq";
 }
 
+std::string unsavedChangesText(const EditorState& state) {
+    if (!state.history.hasUnsavedChanges()) {
+        return {};
+    }
+    return "Unsaved changes: " + state.rows_file_path;
+}
+
 } // namespace core

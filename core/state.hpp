@@ -22,6 +22,8 @@ struct EditorState {
     std::string selected_path;
     // Undo and redo for the loaded row list; cleared whenever the list is replaced.
     core::RowHistory history;
+    // The file the row list was read from: the selection when it was loaded.
+    std::string rows_file_path;
     // The text the last find looked for.
     std::string find_text;
 };
@@ -51,5 +53,9 @@ struct Context {
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
+
+// "Unsaved changes: " and the file the rows were read from, while the row list is not the one
+// loaded or last saved; empty otherwise.
+std::string unsavedChangesText(const EditorState& state);
 
 } // namespace core

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 namespace core {
 
@@ -16,6 +17,8 @@ public:
     virtual void selectRow(std::size_t row) = 0;
     // The tree data was replaced: show it again, keeping open folders open and the selection.
     virtual void refreshTree() = 0;
+    // Says what the row list holds that the card does not; an empty text says nothing.
+    virtual void showUnsavedChanges(std::string_view text) = 0;
 };
 
 } // namespace core

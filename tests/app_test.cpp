@@ -305,6 +305,49 @@ TEST_F(EditorTest, UndoneListIsSavedAndReselectingClearsTheHistory) {
     EXPECT_EQ(state.listbox_data.size(), 1u);
 }
 
+// What the window says after each event of a session: the rows' own file while the list is
+// not the one loaded or last saved.
+TEST_F(EditorTest, UnsavedChangesNameTheRowsFileUntilUndoneSavedOrReplaced) {
+    card.file("a.srq", {144, 60, 100, 176, 7, 90});
+    card.file("b.srq", {144, 60, 100});
+    card.folder("Songs");
+    start();
+    const std::string a_unsaved = "Unsaved changes: " + card.path("a.srq");
+    popups.answers = {"Yes", "Yes", "Yes"};
+    const std::vector<std::pair<Event, std::string>> steps = {
+        {{"_TREE_", {card.path("a.srq")}, {}}, ""},
+        {{"_DeleteRow_", {}, {0}}, a_unsaved},
+        {{"_Undo_", {}, {}}, ""},
+        {{"_Redo_", {}, {}}, a_unsaved},
+        // A folder keeps the rows, which Save File then refuses to write.
+        {{"_TREE_", {card.path("Songs")}, {}}, a_unsaved},
+        {{"Save File", {}, {}}, a_unsaved},
+        {{"_TREE_", {card.path("a.srq")}, {}}, ""},
+        {{"_DeleteRow_", {}, {1}}, a_unsaved},
+        {{"Save File", {}, {}}, ""},
+        {{"_Undo_", {}, {}}, a_unsaved},
+        {{"_Redo_", {}, {}}, ""},
+        {{"_DeleteRow_", {}, {0}}, a_unsaved},
+        {{"_TREE_", {card.path("b.srq")}, {}}, ""},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        dispatch(steps[i].first);
+        EXPECT_EQ(views.unsaved_changes, steps[i].second) << "after step " << i + 1;
+    }
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
+}
+
+TEST_F(EditorTest, FailedSaveLeavesTheChangesUnsaved) {
+    card.file("Songs/a.srq", {144, 60, 100, 176, 7, 90});
+    start();
+    select("Songs/a.srq");
+    popups.answers = {"Yes"};
+    dispatch({"_DeleteRow_", {}, {0}});
+    std::filesystem::remove_all(card.path("Songs"));
+    dispatch({"Save File", {}, {}});
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("Songs/a.srq"));
+}
+
 TEST_F(EditorTest, SaveRefusesInOrder) {
     card.file("a.srq", {144, 60, 100});
     card.file("empty.srq");

@@ -1,3 +1,4 @@
+#include "app/console_echo.hpp"
 #include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
 #include "midi_test_support.hpp"
@@ -96,10 +97,9 @@ void PrintTo(const PopupCase& popup, std::ostream* out) {
 
 class ConsoleBeforePopup : public testing::TestWithParam<PopupCase> {};
 
-TEST_P(ConsoleBeforePopup, LinesWrittenBeforeAPopupAreInTheFileWhileItIsOpen) {
-    TempCard card;
-    const std::string console_path = card.path("console.txt");
-    std::ofstream console(console_path);
+// What the console's file held as each popup of the case's handler opened.
+std::vector<std::string> consoleSeenByThePopups(const PopupCase& popup, std::ostream& console,
+                                                const std::string& console_path) {
     ConsoleReadingPopups scripted(console_path);
     scripted.answers.push_back(std::nullopt);
     scripted.edited.push_back(std::nullopt);
@@ -108,13 +108,66 @@ TEST_P(ConsoleBeforePopup, LinesWrittenBeforeAPopupAreInTheFileWhileItIsOpen) {
     RecordingViews views;
     core::Context context{state, popups, views, console};
 
-    const app::DispatchEntry table[] = {{"_Ask_", GetParam().handler}};
+    const app::DispatchEntry table[] = {{"_Ask_", popup.handler}};
     app::dispatch(context, {"_Ask_", {}, {}}, table);
+    return scripted.seen;
+}
 
-    EXPECT_EQ(scripted.seen, std::vector<std::string>{"before the popup\n"});
+TEST_P(ConsoleBeforePopup, LinesWrittenBeforeAPopupAreInTheFileWhileItIsOpen) {
+    TempCard card;
+    const std::string console_path = card.path("console.txt");
+    std::ofstream console(console_path);
+    EXPECT_EQ(consoleSeenByThePopups(GetParam(), console, console_path),
+              std::vector<std::string>{"before the popup\n"});
+}
+
+TEST_P(ConsoleBeforePopup, AlsoWhenTheWindowShowsTheLines) {
+    TempCard card;
+    const std::string console_path = card.path("console.txt");
+    std::ofstream file(console_path);
+    std::vector<std::string> shown;
+    app::ConsoleEcho echo(*file.rdbuf(),
+                          [&shown](std::string_view line) { shown.emplace_back(line); });
+    std::ostream console(&echo);
+    EXPECT_EQ(consoleSeenByThePopups(GetParam(), console, console_path),
+              std::vector<std::string>{"before the popup\n"});
+    EXPECT_EQ(shown, std::vector<std::string>{"before the popup"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ConsoleBeforePopup, testing::ValuesIn(POPUP_CASES),
                          caseName<PopupCase>);
+
+// A console that keeps what it was given and counts its flushes.
+class KeptConsole : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return 0;
+    }
+};
+
+TEST(ConsoleEcho, PassesEveryByteOnAndHandsOverEachCompleteLine) {
+    KeptConsole kept;
+    std::vector<std::string> lines;
+    app::ConsoleEcho echo(kept, [&lines](std::string_view line) { lines.emplace_back(line); });
+    std::ostream console(&echo);
+
+    console << "Number of commands: " << 12 << '\n';
+    console << "Move file /card/a\xff.srq" << ' ' << "/card/B\n\nCreate";
+    console << " file /card/n.srq\nunfinished";
+
+    EXPECT_EQ(kept.str(), "Number of commands: 12\nMove file /card/a\xff.srq /card/B\n\n"
+                          "Create file /card/n.srq\nunfinished");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Number of commands: 12",
+                                               "Move file /card/a\xff.srq /card/B", "",
+                                               "Create file /card/n.srq"}));
+    EXPECT_EQ(kept.flushes, 0);
+    console.flush();
+    EXPECT_EQ(kept.flushes, 1);
+    EXPECT_EQ(lines.size(), 4U) << "a flush finishes no line";
+}
 
 } // namespace

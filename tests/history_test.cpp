@@ -118,4 +118,56 @@ TEST_F(HistoryTest, FindSelectsTheNextMatchWrappingAndIgnoringCase) {
     EXPECT_EQ(rows::findRowContaining(state.listbox_data, "CLOCK", std::nullopt), 3u);
 }
 
+struct SavedMarkCase {
+    std::string name;
+    // c: a change recorded, u: undo, r: redo, s: saved, l: another list loaded
+    std::string steps;
+    // Unsaved changes (1) or none (0) before the first step and after each.
+    std::string unsaved;
+};
+
+const SavedMarkCase SAVED_MARK_CASES[] = {
+    {"undo_back_to_the_loaded_list", "curu", "01010"},
+    {"nothing_to_undo_changes_nothing", "uu", "000"},
+    {"save_moves_the_mark", "csur", "01010"},
+    {"undo_before_the_save_is_unsaved", "cscuu", "010101"},
+    {"loading_another_list_clears", "ccl", "0110"},
+    {"change_after_undoing_past_the_save_loses_it_for_good", "csucuur", "01011111"},
+    {"change_at_the_save_keeps_it_reachable", "cscu", "01010"},
+};
+
+class SavedMark : public testing::TestWithParam<SavedMarkCase> {};
+
+TEST_P(SavedMark, UnsavedWhileUndoStandsAwayFromTheLoadedOrSavedList) {
+    core::RowHistory history;
+    midi::RowList rows;
+    std::string unsaved(1, history.hasUnsavedChanges() ? '1' : '0');
+    for (const char step : GetParam().steps) {
+        switch (step) {
+        case 'c':
+            rows.emplace_back(midi::makeCommandRow("n", 144, 60, 64, 0));
+            history.record({core::RowChange::Kind::Insert, rows.size() - 1, 0, rows.back(), {}});
+            break;
+        case 'u':
+            history.undo(rows);
+            break;
+        case 'r':
+            history.redo(rows);
+            break;
+        case 's':
+            history.markSaved();
+            break;
+        default:
+            rows.clear();
+            history.clear();
+            break;
+        }
+        unsaved += history.hasUnsavedChanges() ? '1' : '0';
+    }
+    EXPECT_EQ(unsaved, GetParam().unsaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SavedMark, testing::ValuesIn(SAVED_MARK_CASES),
+                         caseName<SavedMarkCase>);
+
 } // namespace

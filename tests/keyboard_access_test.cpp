@@ -82,9 +82,10 @@ TEST(RowListModel, TooltipGivesRowNumberAndBytesInHexAndDecimal) {
     EXPECT_EQ(tip(2), "Row 3: 90 3C 64 (144 60 100)");
 }
 
-// The labels that hold nothing but blanks until they have something to say: a screen reader
-// should find no name on them then, rather than their blanks.
-const QStringList BLANK_LABELS = {QStringLiteral("-errormsg-"), QStringLiteral("bottomSpacer")};
+// The labels that hold nothing but blanks, or nothing, until they have something to say: a
+// screen reader should find no name on them then, rather than their blanks.
+const QStringList BLANK_LABELS = {QStringLiteral("-errormsg-"), QStringLiteral("bottomSpacer"),
+                                  QStringLiteral("consoleLine"), QStringLiteral("unsavedChanges")};
 
 QString accessibleName(QWidget* widget) {
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
@@ -139,6 +140,28 @@ TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
         }
         window.hide();
     }
+}
+
+// The strip's labels are read whole, also where they show too long a text shortened. That
+// each new line is announced needs a screen reader's bus: tests/e2e/a11y_console_strip.sh.
+TEST(Accessibility, StripLabelsAreNamedByTheirWholeText) {
+    const core::TreeData tree;
+    const midi::RowList rows;
+    ui::MainWindow window("/card", &tree, &rows);
+    window.show();
+    auto* line = window.findChild<QLabel*>(QStringLiteral("consoleLine"));
+    auto* unsaved = window.findChild<QLabel*>(QStringLiteral("unsavedChanges"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(unsaved, nullptr);
+
+    const std::string long_line = "Copy file /card/" + std::string(300, 'a') + ".srq /card/B";
+    window.showConsoleLine("dir");
+    window.showConsoleLine(long_line);
+    window.showUnsavedChanges("Unsaved changes: /card/a.srq");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(accessibleName(line), QString::fromStdString(long_line));
+    EXPECT_EQ(accessibleName(unsaved), QStringLiteral("Unsaved changes: /card/a.srq"));
+    window.hide();
 }
 
 TEST(Accessibility, RowEditorNamesEveryWidget) {

@@ -77,6 +77,7 @@ public:
     int list_refreshes = 0;
     int tree_refreshes = 0;
     std::optional<std::size_t> selected_row;
+    std::string unsaved_changes;
 
     void refreshList(std::optional<std::size_t> row) override {
         ++list_refreshes;
@@ -85,4 +86,5 @@ public:
     // Counted as a refresh that shows the row, which is what the window does for it.
     void selectRow(std::size_t row) override { refreshList(row); }
     void refreshTree() override { ++tree_refreshes; }
+    void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
 };

@@ -180,7 +180,9 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     // Start with a few rows, markers among them.
     const Bytes start = {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5};
     state.listbox_data = midi::parseMidiData(start);
+    state.rows_file_path = path;
     midi::RowList reference = state.listbox_data;
+    const midi::RowList as_read = reference;
 
     for (std::size_t step = 0; step < steps.size(); ++step) {
         StepDraws random = steps[step];
@@ -288,13 +290,16 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
         popups.calls.clear();
         app::dispatch(context, event);
 
+        // A list that differs from the file must never be shown as saved.
+        const bool shown_as_saved = views.unsaved_changes.empty();
         if (state.listbox_data != reference || !popups.answers.empty() || !popups.edited.empty() ||
-            popups.calls.size() != 1) {
+            popups.calls.size() != 1 || (shown_as_saved && state.listbox_data != as_read)) {
             return SoakFailure{step, log.failure() + "rows:\n" +
                                          testing::PrintToString(describe(state.listbox_data)) +
                                          "\nexpected:\n" +
                                          testing::PrintToString(describe(reference)) +
-                                         "\npopups: " + testing::PrintToString(popups.calls)};
+                                         "\npopups: " + testing::PrintToString(popups.calls) +
+                                         "\nunsaved changes: '" + views.unsaved_changes + "'"};
         }
     }
 
@@ -306,7 +311,8 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     app::dispatch(context, {"Save File", {}, {}});
     const auto saved = content(midi::parseMidiData(card.bytes("song.srq")));
     if (!popups.calls.empty() || saved != content(reference) ||
-        midi::parseMidiFile(path).rows.size() != reference.size()) {
+        midi::parseMidiFile(path).rows.size() != reference.size() ||
+        !views.unsaved_changes.empty()) {
         const std::size_t last = steps.empty() ? 0 : steps.size() - 1;
         return SoakFailure{last, log.failure() + "the saved file differs from the list; popups: " +
                                      testing::PrintToString(popups.calls)};

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -544,6 +545,95 @@ TEST_F(MainWindow, RefreshListOfALongListScrollsToARowLaidOutLater) {
         return list->viewport()->rect().contains(list->visualRect(list->model()->index(0, 0)));
     }));
     EXPECT_TRUE(w.events.empty());
+    w.window.hide();
+}
+
+// Where every widget of the window stands and how large it is, by class and name, in the
+// window's coordinates.
+std::vector<std::string> placesOf(QWidget& window, const QWidget* leaving_out) {
+    std::vector<std::string> places;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget == leaving_out || leaving_out->isAncestorOf(widget)) {
+            continue;
+        }
+        const QPoint at = widget->mapTo(&window, QPoint(0, 0));
+        places.push_back(std::string(widget->metaObject()->className()) + " " +
+                         widget->objectName().toStdString() + " at " + std::to_string(at.x()) +
+                         "," + std::to_string(at.y()) + " " + std::to_string(widget->width()) +
+                         "x" + std::to_string(widget->height()));
+    }
+    return places;
+}
+
+TEST_F(MainWindow, StripShowsTheLatestConsoleLineAndTheLast200AsItsTooltip) {
+    Window w;
+    w.show();
+    auto* strip = w.window.findChild<QStatusBar*>();
+    ASSERT_NE(strip, nullptr);
+    auto* line = w.find<QLabel>("consoleLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QString());
+    EXPECT_EQ(strip->toolTip(), QString());
+
+    // Shown once the window gets back to its events, as after a handler.
+    w.window.showConsoleLine("Cannot edit SYX files");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), QStringLiteral("Cannot edit SYX files"));
+    EXPECT_EQ(strip->toolTip(), QStringLiteral("Cannot edit SYX files"));
+
+    QStringList last_lines;
+    for (int i = 1; i <= 205; ++i) {
+        const std::string text = "Copy file /card/b\xff.srq /card/" + std::to_string(i);
+        w.window.showConsoleLine(text);
+        if (i > 5) {
+            last_lines << QFile::decodeName(QByteArray::fromStdString(text));
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), last_lines.constLast());
+    EXPECT_EQ(strip->toolTip(), last_lines.join(QLatin1Char('\n')));
+    EXPECT_TRUE(w.events.empty());
+    w.window.hide();
+}
+
+// The strip is one more row under the window's widgets, as wide as they are; whatever it
+// shows, nothing else moves or grows, and it never takes the keyboard.
+TEST_F(MainWindow, StripIsAnExtraBottomRowThatMovesNothingAndTakesNoFocus) {
+    Window w;
+    w.show();
+    auto* strip = w.window.findChild<QStatusBar*>();
+    ASSERT_NE(strip, nullptr);
+    auto* save = w.find<QPushButton>("Save File");
+    auto* quit = w.find<QPushButton>("Quit");
+    const QRect strip_place(strip->mapTo(&w.window, QPoint(0, 0)), strip->size());
+    EXPECT_GT(strip_place.top(), save->geometry().bottom());
+    EXPECT_LE(strip_place.left(), quit->geometry().left());
+    EXPECT_GE(strip_place.right(), save->geometry().right());
+    const auto places = placesOf(w.window, strip);
+    const int width = w.window.width();
+    const int height = w.window.height();
+
+    const std::string long_path = "/card/" + std::string(400, 'x') + ".srq";
+    w.window.showConsoleLine("Move file " + long_path + " /card/" + std::string(400, 'y'));
+    w.window.showUnsavedChanges("Unsaved changes: " + long_path);
+    QTest::qWait(100); // for the layouts to settle
+    EXPECT_EQ(w.window.width(), width);
+    EXPECT_EQ(w.window.height(), height);
+    EXPECT_EQ(placesOf(w.window, strip), places);
+    auto* unsaved = w.find<QLabel>("unsavedChanges");
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_EQ(unsaved->text(), QString::fromStdString("Unsaved changes: " + long_path));
+    EXPECT_GT(unsaved->width(), 0) << "the unsaved note keeps its place at the right end";
+
+    std::vector<std::string> taking_focus;
+    QList<QWidget*> strip_widgets = strip->findChildren<QWidget*>();
+    strip_widgets << strip;
+    for (QWidget* widget : strip_widgets) {
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            taking_focus.push_back(widget->metaObject()->className());
+        }
+    }
+    EXPECT_EQ(taking_focus, std::vector<std::string>{});
     w.window.hide();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
 #include "ui/row_list_view.hpp"
+#include "ui/status_strip.hpp"
 #include "ui/tree_model.hpp"
 
 #include <QCloseEvent>
@@ -138,7 +139,8 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     : QWidget(parent), tree_(tree), tree_model_(new TreeModel(tree, this)),
       list_model_(new RowListModel(rows, this)),
       tree_view_(new SizedView<QTreeView>(TREE_COLUMNS, TREE_ROWS, true)),
-      list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)) {
+      list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)),
+      status_strip_(new StatusStrip) {
     setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
 
     auto makeButton = [this](const QString& caption, std::string_view key, const QString& tooltip) {
@@ -234,6 +236,7 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     layout->addWidget(title);
     layout->addLayout(middle);
     layout->addLayout(bottom);
+    layout->addWidget(status_strip_);
     // The window is as large as its contents ask, also where that is more of the screen
     // than Qt gives a new window by itself.
     resize(sizeHint());
@@ -278,6 +281,14 @@ void MainWindow::selectRow(std::size_t row) {
     const QModelIndex index = list_model_->index(static_cast<int>(row));
     list_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     list_view_->scrollTo(index);
+}
+
+void MainWindow::showConsoleLine(std::string_view line) {
+    status_strip_->showConsoleLine(line);
+}
+
+void MainWindow::showUnsavedChanges(std::string_view text) {
+    status_strip_->showUnsavedChanges(text);
 }
 
 void MainWindow::setEventHandler(EventHandler handler) {

@@ -21,6 +21,7 @@ class QTreeView;
 namespace ui {
 
 class RowListModel;
+class StatusStrip;
 class TreeModel;
 
 // The editor's one main window: the root path, the button groups, the folder tree ("_TREE_")
@@ -52,6 +53,9 @@ public:
     void selectRow(std::size_t row) override;
     // Shows another tree data, as refreshTree does.
     void setTreeData(const core::TreeData* tree);
+    // At the bottom of the window, in place of the line before.
+    void showConsoleLine(std::string_view line);
+    void showUnsavedChanges(std::string_view text) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +71,7 @@ private:
     RowListModel* list_model_;
     QTreeView* tree_view_;
     QListView* list_view_;
+    StatusStrip* status_strip_;
     EventHandler on_event_;
     // Kept by key as the user opens and selects: once the tree data is replaced, the view's
     // own indexes no longer say which nodes they were.

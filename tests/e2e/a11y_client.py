@@ -7,6 +7,9 @@
         error label has an empty name, prints "ready" and the centres of the Note/Number input
         and of Save, then waits for the label's name-change event. Exit status 0 when it came
         and the label's name reads EXPECTED.
+    a11y_client.py announced PID ROLE NAME TIMES   listens for name changes, prints "ready",
+        then waits for objects with that role to be announced with that name TIMES times. Exit
+        status 0 when they were and one such object is showing.
 """
 import sys
 import time
@@ -111,6 +114,39 @@ def watch_error_label(pid, expected):
     return 0 if announced and name == expected else 1
 
 
+def watch_announcement(pid, role, expected, times):
+    root = None
+    deadline = time.monotonic() + WAIT_SECONDS
+    while root is None and time.monotonic() < deadline:
+        root = application(pid)
+        time.sleep(0.2)
+    if root is None:
+        sys.exit(f"no application with the process id {pid}")
+
+    announced = []
+    loop = GLib.MainLoop()
+
+    def on_name_change(event):
+        source = event.source
+        if source.get_role_name() == role:
+            announced.append(source.get_name())
+            if announced.count(expected) == times:
+                loop.quit()
+
+    listener = Atspi.EventListener.new(on_name_change)
+    listener.register("object:property-change:accessible-name")
+    GLib.timeout_add(500, loop.quit)
+    loop.run()
+
+    print("ready", flush=True)
+    GLib.timeout_add_seconds(WAIT_SECONDS, loop.quit)
+    loop.run()
+
+    print(f"{role} names announced: {announced}")
+    heard = announced.count(expected) == times
+    return 0 if heard and find(root, role, expected) is not None else 1
+
+
 def main(argv):
     if argv[1] == "check":
         return 0
@@ -120,6 +156,8 @@ def main(argv):
         return 0
     if argv[1] == "error-label":
         return watch_error_label(pid, argv[3])
+    if argv[1] == "announced":
+        return watch_announcement(pid, argv[3], argv[4], int(argv[5]))
     sys.exit(f"unknown command {argv[1]}")
 
 

@@ -39,14 +39,18 @@ card)
     pid=$!
     window=$(wait_for_window "$title") || { echo "main window did not open"; exit 1; }
     # The "_Title_" label shows the root as found.
-    # Quit is the bottom-left button. Under load the first click may come before the window is
-    # laid out at its final size: measure again and click again until the editor has ended.
+    # Quit is the bottom-left button, over the one-line status strip, which takes clicks
+    # without effect: the clicks go up from the bottom edge until one ends the editor. Under
+    # load the first click may come before the window is laid out at its final size: measure
+    # again and click again until the editor has ended.
     for _ in $(seq 20); do
         eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || break
-        xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - 20)) click 1
-        for _ in $(seq 10); do
-            kill -0 "$pid" 2>/dev/null || break 2
-            sleep 0.1
+        for above_bottom in 20 30 40 50 60; do
+            xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - above_bottom)) click 1
+            for _ in $(seq 3); do
+                kill -0 "$pid" 2>/dev/null || break 3
+                sleep 0.1
+            done
         done
     done
     status=0
