@@ -106,6 +106,8 @@ int runEditor(int argc, char** argv) {
     ConsoleFlushingPopups handler_popups(idle_cursor_popups, std::cout);
     core::Context context{state, handler_popups, window, std::cout};
 
+    window.setCommandAvailable(
+        [&state](std::string_view key) { return commandAvailable(state, key); });
     bool running = true;
     window.setEventHandler([&](const std::string& key) {
         if (!running) {
