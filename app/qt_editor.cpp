@@ -2,6 +2,7 @@
 
 #include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
+#include "app/focus_returning_popups.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
 #include "rows/edit_dialog.hpp"
@@ -103,7 +104,8 @@ int runEditor(int argc, char** argv) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
     PopupsWithIdleCursor idle_cursor_popups(popups);
-    ConsoleFlushingPopups handler_popups(idle_cursor_popups, std::cout);
+    FocusReturningPopups focus_returning_popups(idle_cursor_popups, window);
+    ConsoleFlushingPopups handler_popups(focus_returning_popups, std::cout);
     core::Context context{state, handler_popups, window, std::cout};
 
     window.setCommandAvailable(
