@@ -9,7 +9,7 @@ namespace app {
 class FocusReturningPopups::FocusReturn {
 public:
     explicit FocusReturn(QWidget* window) : window_(window), focus_(QApplication::focusWidget()) {
-        if (!focus_ && window_) {
+        if (!focus_ && window_) { // the focus was lost already: the window's own choice
             focus_ = window_->focusWidget();
         }
     }
