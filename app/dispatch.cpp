@@ -66,4 +66,14 @@ bool dispatch(core::Context& context, const core::Event& event,
     return true;
 }
 
+bool commandAvailable(const core::EditorState& state, std::string_view key) {
+    if (key == keys::UNDO) {
+        return state.history.canUndo();
+    }
+    if (key == keys::REDO) {
+        return state.history.canRedo();
+    }
+    return true;
+}
+
 } // namespace app

@@ -24,4 +24,9 @@ std::span<const DispatchEntry> dispatchTable();
 bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table = dispatchTable());
 
+// Whether the event's handler could change anything now. Only Undo and Redo say no, when
+// there is nothing to take back or make again; every other command at least says why it
+// refuses.
+bool commandAvailable(const core::EditorState& state, std::string_view key);
+
 } // namespace app

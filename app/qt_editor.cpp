@@ -3,6 +3,7 @@
 #include "app/console_echo.hpp"
 #include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
+#include "app/focus_returning_popups.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
 #include "rows/edit_dialog.hpp"
@@ -104,13 +105,16 @@ int runEditor(int argc, char** argv) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
     PopupsWithIdleCursor idle_cursor_popups(popups);
+    FocusReturningPopups focus_returning_popups(idle_cursor_popups, window);
     // Started from a desktop menu there is no terminal: the window shows the lines too.
     ConsoleEcho console_echo(*std::cout.rdbuf(),
                              [&window](std::string_view line) { window.showConsoleLine(line); });
     std::ostream console(&console_echo);
-    ConsoleFlushingPopups handler_popups(idle_cursor_popups, console);
+    ConsoleFlushingPopups handler_popups(focus_returning_popups, console);
     core::Context context{state, handler_popups, window, console};
 
+    window.setCommandAvailable(
+        [&state](std::string_view key) { return commandAvailable(state, key); });
     bool running = true;
     window.setEventHandler([&](const std::string& key) {
         if (!running) {

@@ -1,3 +1,4 @@
+#include "app/focus_returning_popups.hpp"
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "rows/edit_dialog.hpp"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,59 @@ TEST_P(Keyboard, KeyRaisesTheSameEventAsItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, Keyboard, testing::ValuesIn(KEY_CASES), caseName<KeyCase>);
+
+// Answers the next popup from inside its exec() by clicking one of its buttons, after act.
+void answerNextPopup(
+    const char* button, std::function<void()> act = [] {}) {
+    QTimer::singleShot(0, [button, act = std::move(act)] {
+        QWidget* popup = QApplication::activeModalWidget();
+        if (popup == nullptr) {
+            ADD_FAILURE() << "no popup open";
+            return;
+        }
+        act();
+        auto* answer = popup->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        if (answer == nullptr) {
+            ADD_FAILURE() << "no " << button;
+            popup->close();
+            return;
+        }
+        answer->click();
+    });
+}
+
+// Without a window manager nothing gives the focus back once a popup closes: the editor must,
+// or the next key (Ctrl+Z after Delete and Yes) goes nowhere.
+TEST(Focus, ReturnsToTheWidgetThatHadItWhenAPopupCloses) {
+    const core::TreeData tree;
+    const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
+    ui::MainWindow window("/card", &tree, &rows);
+    ui::QtPopups qt_popups(&window);
+    app::FocusReturningPopups popups(qt_popups, window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QListView*>(QStringLiteral("_LIST_"));
+    list->setFocus();
+
+    answerNextPopup("popupYes");
+    EXPECT_EQ(popups.yesNo("Delete Row 1"), "Yes");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }))
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "nothing");
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+
+    // A widget deleted while the popup was open cannot have the focus back; the window still
+    // gets it.
+    auto* doomed = new QPushButton(QStringLiteral("doomed"), &window);
+    doomed->show();
+    doomed->setFocus();
+    answerNextPopup("popupOk", [doomed] { delete doomed; });
+    popups.message("Nothing to save.", core::PopupLook::Handler);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    window.hide();
+}
 
 TEST(RowListModel, TooltipGivesRowNumberAndBytesInHexAndDecimal) {
     const midi::RowList rows = midi::parseMidiData(Bytes{248, 194, 5, 144, 60, 100});

@@ -9,11 +9,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -378,8 +381,8 @@ TEST_F(MainWindow, RaisesEachButtonsKeyAndTheClosing) {
     EXPECT_FALSE(w.window.isVisible());
 }
 
-// What the window can raise is read off the window itself: each button and each key raises
-// the name it carries, the two views raise theirs, and closing raises its own key.
+// What the window can raise is read off the window itself: each button, key and menu item
+// raises the name it carries, the two views raise theirs, and closing raises its own key.
 TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     Window w;
     std::set<std::string> raised{std::string(core::keys::WINDOW_CLOSED),
@@ -398,6 +401,18 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
         ASSERT_EQ(w.events.size(), 1U) << shortcut->key().toString().toStdString();
         EXPECT_EQ(w.events.front(), shortcut->objectName().toStdString());
         raised.insert(w.events.front());
+    }
+    for (const QMenu* menu : w.window.findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            w.events.clear();
+            action->trigger();
+            ASSERT_EQ(w.events.size(), 1U) << action->text().toStdString();
+            EXPECT_EQ(w.events.front(), action->objectName().toStdString());
+            raised.insert(w.events.front());
+        }
     }
 
     std::set<std::string> handled;
@@ -430,6 +445,164 @@ TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
     w.tree()->selectionModel()->clearSelection();
     EXPECT_EQ(w.events, std::vector<std::string>{"_TREE_"});
     EXPECT_TRUE(w.window.selectedTreeKeys().empty());
+    w.window.hide();
+}
+
+// Opens a view's context menu as a right-click at pos does, and returns the menu that opened.
+// The mouse press that comes first on some desktops selects too; the menu must not rely on it.
+QMenu* rightClick(QAbstractItemView* view, QPoint pos) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(view->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// A point below the last row or node, where nothing is.
+QPoint emptySpace(QAbstractItemView* view) {
+    return {view->viewport()->width() / 2, view->viewport()->height() - 2};
+}
+
+struct MenuItem {
+    const char* text; // caption, and the key after a tab; "-" for a separator
+    const char* event;
+};
+
+const MenuItem TREE_MENU[] = {
+    {"New Folder", "_NewFolder_"}, {"New File", "_NewFile_"}, {"Rename", "_RenameFile_"},
+    {"Move", "_MoveFile_"},        {"Copy", "_CopyFile_"},    {"Delete\tDel", "_DeleteFile_"},
+};
+
+const MenuItem LIST_MENU[] = {
+    {"Edit Row\tReturn", "_EditRow_"},  {"New Row\tIns", "_NewRow_"},
+    {"Move Row", "_MoveRow_"},          {"Copy Row", "_CopyRow_"},
+    {"Delete Row\tDel", "_DeleteRow_"}, {"-", ""},
+    {"Undo\tCtrl+Z", "_Undo_"},         {"Redo\tCtrl+Shift+Z", "_Redo_"},
+    {"Find...\tCtrl+F", "_Find_"},
+};
+
+// Each item raises the event that its key raises in the same view, or, without a key, its
+// button: a menu can never say one thing and do another.
+TEST_F(MainWindow, ContextMenusListTheirCommandsWithTheKeysThatRaiseTheSameEvents) {
+    const core::TreeData tree = sampleTree();
+    const midi::RowList rows = sampleRows(2);
+    Window w(&tree, &rows);
+    w.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    for (const auto& [view, items] : {std::pair(static_cast<QAbstractItemView*>(w.tree()),
+                                                std::span<const MenuItem>(TREE_MENU)),
+                                      std::pair(static_cast<QAbstractItemView*>(w.list()),
+                                                std::span<const MenuItem>(LIST_MENU))}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        QMenu* menu = rightClick(view, emptySpace(view));
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size()));
+        menu->close();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            QAction* action = actions[static_cast<qsizetype>(i)];
+            const MenuItem& item = items[i];
+            SCOPED_TRACE(item.text);
+            if (std::string_view(item.text) == "-") {
+                EXPECT_TRUE(action->isSeparator());
+                continue;
+            }
+            EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
+            EXPECT_TRUE(action->shortcut().isEmpty()) << "each key is bound once, by the window";
+            w.events.clear();
+            action->trigger();
+            EXPECT_EQ(w.events, std::vector<std::string>{item.event});
+
+            w.events.clear();
+            const QStringList caption_and_key = action->text().split(u'\t');
+            if (caption_and_key.size() == 2) {
+                view->setFocus();
+                QTest::keySequence(view, QKeySequence(caption_and_key[1]));
+            } else {
+                w.find<QPushButton>(item.event)->click();
+            }
+            EXPECT_EQ(w.events, std::vector<std::string>{item.event});
+        }
+    }
+    w.window.hide();
+}
+
+TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRedo) {
+    core::EditorState state;
+    state.listbox_data = sampleRows(2);
+    Window w(nullptr, &state.listbox_data);
+    w.window.setCommandAvailable(
+        [&state](std::string_view key) { return app::commandAvailable(state, key); });
+    w.show();
+    // Which items of the list's menu are enabled, by event.
+    const auto enabled = [&w] {
+        QMenu* menu = rightClick(w.list(), emptySpace(w.list()));
+        std::set<std::string> events;
+        for (const QAction* action : menu->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                events.insert(action->objectName().toStdString());
+            }
+        }
+        menu->close();
+        return events;
+    };
+    const std::set<std::string> others{"_EditRow_", "_NewRow_",    "_MoveRow_",
+                                       "_CopyRow_", "_DeleteRow_", "_Find_"};
+    const auto with = [&others](const char* event) {
+        std::set<std::string> events = others;
+        events.insert(event);
+        return events;
+    };
+
+    EXPECT_EQ(enabled(), others);
+    core::moveRowInList(state.listbox_data, 0, 1);
+    core::RowChange move;
+    move.kind = core::RowChange::Kind::Move;
+    move.target = 1;
+    state.history.record(move);
+    EXPECT_EQ(enabled(), with("_Undo_"));
+    state.history.undo(state.listbox_data);
+    EXPECT_EQ(enabled(), with("_Redo_"));
+    w.window.hide();
+}
+
+TEST_F(MainWindow, RightClickSelectsWhatIsUnderThePointerAsALeftClickWouldThenOpensTheMenu) {
+    const core::TreeData tree = sampleTree();
+    const midi::RowList rows = sampleRows(3);
+    Window w(&tree, &rows);
+    w.show();
+    const QModelIndex node = w.treeModel()->indexForKey("/card/Empty");
+    const QModelIndex row = w.list()->model()->index(1, 0);
+    const auto pointAt = [](QAbstractItemView* view, const QModelIndex& index) {
+        return view->visualRect(index).center();
+    };
+    struct Click {
+        const char* what;
+        QAbstractItemView* view;
+        QPoint pos;
+        std::vector<std::string> events;
+    };
+    const Click clicks[] = {
+        {"another node", w.tree(), pointAt(w.tree(), node), {"_TREE_"}},
+        {"another row", w.list(), pointAt(w.list(), row), {"_LIST_"}},
+        {"the node already selected", w.tree(), pointAt(w.tree(), node), {}},
+        {"the row already selected", w.list(), pointAt(w.list(), row), {}},
+        {"the tree's empty space", w.tree(), emptySpace(w.tree()), {}},
+        {"the list's empty space", w.list(), emptySpace(w.list()), {}},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.what);
+        w.events.clear();
+        QMenu* menu = rightClick(click.view, click.pos);
+        EXPECT_EQ(w.events, click.events);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+        if (click.view == w.tree()) {
+            EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{"/card/Empty"});
+        } else {
+            EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{1});
+        }
+    }
     w.window.hide();
 }
 

@@ -40,30 +40,74 @@ inline constexpr std::array<ButtonKey, 2> BOTTOM_BUTTONS{{
 // Where a key works: anywhere in the window, or only while the tree or the list has focus.
 enum class KeyScope { Window, Tree, List };
 
-struct KeyBinding {
-    std::string_view keys; // as QKeySequence reads them
+// Which context menu lists a command, if any.
+enum class Menu { None, Tree, List };
+
+// A command as the keyboard and the context menus reach it, raising the same event as its
+// button where it has one. A menu lists its commands in this table's order, with a separator
+// where the group changes, and shows each one's first key beside it.
+struct Command {
     std::string_view event;
-    KeyScope scope;
+    std::array<std::string_view, 3> keys{}; // as QKeySequence reads them; the rest empty
+    KeyScope scope = KeyScope::Window;
+    Menu menu = Menu::None;
+    int group = 0;
+    std::string_view caption{}; // the menu item's text
+    // What the item says instead while its command is under way, for a command that the same
+    // item stops again; empty where the text never changes.
+    std::string_view other_caption{};
 };
 
-// Every command without the mouse: each key raises the same event as its button.
-inline constexpr std::array<KeyBinding, 16> KEY_BINDINGS{{
-    {"Ctrl+S", core::keys::SAVE_FILE, KeyScope::Window},
-    {"Ctrl+Q", core::keys::QUIT, KeyScope::Window},
-    {"Insert", core::keys::NEW_ROW, KeyScope::Window},
-    {"Ctrl+N", core::keys::NEW_ROW, KeyScope::Window},
-    {"Ctrl+Z", core::keys::UNDO, KeyScope::Window},
-    {"Ctrl+Shift+Z", core::keys::REDO, KeyScope::Window},
-    {"Ctrl+Y", core::keys::REDO, KeyScope::Window},
-    {"Ctrl+F", core::keys::FIND, KeyScope::Window},
-    {"F3", core::keys::FIND_NEXT, KeyScope::Window},
-    {"Return", core::keys::EDIT_ROW, KeyScope::List},
-    {"Enter", core::keys::EDIT_ROW, KeyScope::List},
-    {"F2", core::keys::EDIT_ROW, KeyScope::List},
-    {"Delete", core::keys::DELETE_ROW, KeyScope::List},
-    {"Ctrl+Up", core::keys::MOVE_ROW_UP, KeyScope::List},
-    {"Ctrl+Down", core::keys::MOVE_ROW_DOWN, KeyScope::List},
-    {"Delete", core::keys::DELETE_FILE, KeyScope::Tree},
+inline constexpr std::array<Command, 19> COMMANDS{{
+    {.event = core::keys::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
+    {.event = core::keys::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
+    {.event = core::keys::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
+    {.event = core::keys::MOVE_FILE, .menu = Menu::Tree, .caption = "Move"},
+    {.event = core::keys::COPY_FILE, .menu = Menu::Tree, .caption = "Copy"},
+    {.event = core::keys::DELETE_FILE,
+     .keys = {"Delete"},
+     .scope = KeyScope::Tree,
+     .menu = Menu::Tree,
+     .caption = "Delete"},
+
+    {.event = core::keys::EDIT_ROW,
+     .keys = {"Return", "Enter", "F2"},
+     .scope = KeyScope::List,
+     .menu = Menu::List,
+     .caption = "Edit Row"},
+    {.event = core::keys::NEW_ROW,
+     .keys = {"Insert", "Ctrl+N"},
+     .menu = Menu::List,
+     .caption = "New Row"},
+    {.event = core::keys::MOVE_ROW, .menu = Menu::List, .caption = "Move Row"},
+    {.event = core::keys::COPY_ROW, .menu = Menu::List, .caption = "Copy Row"},
+    {.event = core::keys::DELETE_ROW,
+     .keys = {"Delete"},
+     .scope = KeyScope::List,
+     .menu = Menu::List,
+     .caption = "Delete Row"},
+    {.event = core::keys::UNDO,
+     .keys = {"Ctrl+Z"},
+     .menu = Menu::List,
+     .group = 1,
+     .caption = "Undo"},
+    {.event = core::keys::REDO,
+     .keys = {"Ctrl+Shift+Z", "Ctrl+Y"},
+     .menu = Menu::List,
+     .group = 1,
+     .caption = "Redo"},
+    {.event = core::keys::FIND,
+     .keys = {"Ctrl+F"},
+     .menu = Menu::List,
+     .group = 1,
+     .caption = "Find..."},
+
+    // Keys only.
+    {.event = core::keys::FIND_NEXT, .keys = {"F3"}},
+    {.event = core::keys::MOVE_ROW_UP, .keys = {"Ctrl+Up"}, .scope = KeyScope::List},
+    {.event = core::keys::MOVE_ROW_DOWN, .keys = {"Ctrl+Down"}, .scope = KeyScope::List},
+    {.event = core::keys::SAVE_FILE, .keys = {"Ctrl+S"}},
+    {.event = core::keys::QUIT, .keys = {"Ctrl+Q"}},
 }};
 
 } // namespace ui

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -231,6 +232,8 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     list_view_->setAccessibleName(QStringLiteral("Rows of the command file"));
     title->setAccessibleDescription(QStringLiteral("The folder shown"));
     bindKeys();
+    makeContextMenu(Menu::Tree, tree_view_);
+    makeContextMenu(Menu::List, list_view_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -256,21 +259,66 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
 MainWindow::~MainWindow() = default;
 
 void MainWindow::bindKeys() {
-    for (const KeyBinding& binding : KEY_BINDINGS) {
+    for (const Command& command : COMMANDS) {
         QWidget* owner = this;
         Qt::ShortcutContext context = Qt::WindowShortcut;
-        if (binding.scope != KeyScope::Window) {
-            owner = binding.scope == KeyScope::Tree ? static_cast<QWidget*>(tree_view_)
+        if (command.scope != KeyScope::Window) {
+            owner = command.scope == KeyScope::Tree ? static_cast<QWidget*>(tree_view_)
                                                     : static_cast<QWidget*>(list_view_);
             context = Qt::WidgetShortcut;
         }
-        auto* shortcut = new QShortcut(QKeySequence(qtText(binding.keys)), owner);
-        shortcut->setContext(context);
-        // Named for the event it raises, so that what the keys raise can be read back.
-        shortcut->setObjectName(qtText(binding.event));
-        const std::string_view event = binding.event;
-        connect(shortcut, &QShortcut::activated, this, [this, event] { raiseEvent(event); });
+        for (const std::string_view keys : command.keys) {
+            if (keys.empty()) {
+                continue;
+            }
+            auto* shortcut = new QShortcut(QKeySequence(qtText(keys)), owner);
+            shortcut->setContext(context);
+            // Named for the event it raises, so that what the keys raise can be read back.
+            shortcut->setObjectName(qtText(command.event));
+            const std::string_view event = command.event;
+            connect(shortcut, &QShortcut::activated, this, [this, event] { raiseEvent(event); });
+        }
     }
+}
+
+void MainWindow::makeContextMenu(Menu which, QAbstractItemView* view) {
+    auto* menu = new QMenu(this);
+    std::optional<int> group;
+    for (const Command& command : COMMANDS) {
+        if (command.menu != which) {
+            continue;
+        }
+        if (group && *group != command.group) {
+            menu->addSeparator();
+        }
+        group = command.group;
+        QString text = qtText(command.caption);
+        // Shown in the menu's key column but not bound again: a second binding of the same key
+        // would make Qt refuse both as ambiguous.
+        if (!command.keys.front().empty()) {
+            text += u'\t' +
+                    QKeySequence(qtText(command.keys.front())).toString(QKeySequence::NativeText);
+        }
+        QAction* action = menu->addAction(text);
+        action->setObjectName(qtText(command.event));
+        const std::string_view event = command.event;
+        connect(action, &QAction::triggered, this, [this, event] { raiseEvent(event); });
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* action : menu->actions()) {
+            action->setEnabled(!command_available_ ||
+                               command_available_(action->objectName().toStdString()));
+        }
+    });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [view, menu](const QPoint& pos) {
+        // As a left click would: another row or node selected raises its view's event first.
+        if (const QModelIndex index = view->indexAt(pos); index.isValid()) {
+            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+        }
+        menu->popup(view->viewport()->mapToGlobal(pos));
+    });
 }
 
 void MainWindow::selectRow(std::size_t row) {
@@ -293,6 +341,10 @@ void MainWindow::showUnsavedChanges(std::string_view text) {
 
 void MainWindow::setEventHandler(EventHandler handler) {
     on_event_ = std::move(handler);
+}
+
+void MainWindow::setCommandAvailable(CommandAvailable available) {
+    command_available_ = std::move(available);
 }
 
 void MainWindow::raiseEvent(std::string_view key) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractItemView;
 class QCloseEvent;
 class QItemSelection;
 class QListView;
@@ -20,6 +21,7 @@ class QTreeView;
 
 namespace ui {
 
+enum class Menu;
 class RowListModel;
 class StatusStrip;
 class TreeModel;
@@ -40,6 +42,11 @@ public:
     ~MainWindow() override;
 
     void setEventHandler(EventHandler handler);
+
+    // Asked for each item of a context menu as the menu opens: an item whose command could do
+    // nothing now is greyed out. Without it every item is enabled.
+    using CommandAvailable = std::function<bool(std::string_view event)>;
+    void setCommandAvailable(CommandAvailable available);
 
     // Keys of the selected tree nodes, as the path's own bytes, first selected first.
     std::vector<std::string> selectedTreeKeys() const;
@@ -63,6 +70,7 @@ protected:
 private:
     void raiseEvent(std::string_view key);
     void bindKeys();
+    void makeContextMenu(Menu which, QAbstractItemView* view);
     void treeSelectionChanged();
     void listSelectionChanged();
 
@@ -73,6 +81,7 @@ private:
     QListView* list_view_;
     StatusStrip* status_strip_;
     EventHandler on_event_;
+    CommandAvailable command_available_;
     // Kept by key as the user opens and selects: once the tree data is replaced, the view's
     // own indexes no longer say which nodes they were.
     std::set<std::string> open_folders_;

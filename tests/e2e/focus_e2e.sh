@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# A keyboard-only user under a bare X server, with no window manager to hand the focus around:
+# selects a row, presses Delete, answers Yes with Return, then presses Ctrl+Z and Ctrl+S. Each
+# key after the popup reaches the editor only if the editor took the focus back itself; the
+# saved file then holds both rows again, and Ctrl+Q ends the editor.
+#   focus_e2e.sh <editor>
+# Exit status 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+editor=$(realpath "$1")
+
+if [[ -z ${INSIDE_XVFB:-} ]]; then
+    for tool in xvfb-run xdotool; do
+        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+    done
+    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM # a real window on the virtual display
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+output=$work/out.txt
+
+fail() {
+    echo "focus_e2e: $*"
+    echo "--- editor output:"
+    cat "$output"
+    exit 1
+}
+
+# Prints the id of the visible window whose name matches; waits up to 20 s for it.
+wait_for_window() {
+    timeout 20 xdotool search --sync --limit 1 --onlyvisible --name "$1" 2>/dev/null
+}
+
+wait_until_closed() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 20 s for a line of the editor's output that starts with a text.
+wait_for_output() {
+    for _ in $(seq 200); do
+        grep -q "^$1" "$output" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+mkdir -p "A:/syx"
+printf '\x90\x3c\x64\x90\x3e\x64' > "A:/syx/a.srq" # two notes
+cp "A:/syx/a.srq" original.srq
+"$editor" >"$output" 2>&1 &
+pid=$!
+
+main=$(wait_for_window "^Editor for Sorvane SDcard files$") || fail "the window did not open"
+# A window manager would focus the new window; here the script does, once.
+xdotool windowfocus --sync "$main"
+
+# The window starts with the first of the six file buttons focused; the tree comes after them.
+# A view makes its first item current without selecting it as it gets the focus: Home makes it
+# the first one whatever it was, Space selects it. The tree's first node is the file.
+xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Home space
+wait_for_output "MIDI commands read: 2" || fail "a.srq was not opened"
+xdotool key --delay 20 Tab Home space Delete
+wait_for_window "^Delete Row 1$" >/dev/null || fail "Delete asked nothing"
+xdotool key Return # Yes is the popup's default button
+wait_until_closed "^Delete Row 1$" || fail "Return did not answer the popup"
+
+xdotool key --delay 20 ctrl+z ctrl+s
+wait_for_output "Number of commands:" || fail "Ctrl+S went nowhere after the popup closed"
+grep -q "^Number of commands: 2$" "$output" || fail "Ctrl+Z did not bring the row back"
+cmp -s original.srq "A:/syx/a.srq" || fail "the saved file differs from the one read"
+if grep -q "Ambiguous shortcut" "$output"; then
+    fail "a key is bound twice"
+fi
+
+xdotool key ctrl+q
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "exit status $status after Ctrl+Q, expected 0"
+echo "ok"
