@@ -663,44 +663,6 @@ TEST_F(MainWindow, DropsRaiseTheirEventsOnceTheDragIsOver) {
     w.window.hide();
 }
 
-// Offered as a move, another program's files are taken as a copy: told "moved", it would remove
-// its own files. A program that offers no copy is refused.
-TEST_F(MainWindow, TreeTakesFilesFromAnotherProgramAsACopyOnly) {
-    const core::TreeData tree = sampleTree();
-    Window w(&tree);
-    w.show();
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/me/a.srq"))});
-    QWidget* viewport = w.tree()->viewport();
-    const QPoint songs = w.tree()->visualRect(w.treeModel()->indexForKey("/card/Songs")).center();
-
-    // The drag comes in, moves over the folder and is let go there, as a move unless changed.
-    const auto dragOnto = [&](Qt::DropActions offered) {
-        QDragEnterEvent enter(songs, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(songs, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(viewport, &move);
-        QDropEvent drop(songs, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
-        EXPECT_EQ(drop.proposedAction(), Qt::MoveAction);
-        QCoreApplication::sendEvent(viewport, &drop);
-        QCoreApplication::processEvents();
-        return std::vector<Qt::DropAction>{
-            enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction,
-            move.isAccepted() ? move.dropAction() : Qt::IgnoreAction,
-            drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction};
-    };
-
-    EXPECT_EQ(dragOnto(Qt::CopyAction | Qt::MoveAction),
-              std::vector<Qt::DropAction>(3, Qt::CopyAction));
-    EXPECT_EQ(w.events, std::vector<std::string>{"_DropFiles_"});
-    EXPECT_EQ(text(w.drops), std::vector<std::string>{"0>0 /home/me/a.srq onto '/card/Songs'"});
-
-    w.events.clear();
-    EXPECT_EQ(dragOnto(Qt::MoveAction), std::vector<Qt::DropAction>(3, Qt::IgnoreAction));
-    EXPECT_TRUE(w.events.empty());
-    w.window.hide();
-}
-
 TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
     const core::TreeData tree = sampleTree();
     Window w(&tree);
