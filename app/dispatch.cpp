@@ -36,6 +36,10 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{keys::REDO, rows::redoRowChange},
     DispatchEntry{keys::FIND, rows::findRow},
     DispatchEntry{keys::FIND_NEXT, rows::findNextRow},
+    // Raised by drops.
+    DispatchEntry{keys::DROP_ROW, rows::dropRow},
+    DispatchEntry{keys::DROP_FILE, tree::dropFile},
+    DispatchEntry{keys::DROP_FILES, tree::dropFiles},
 };
 
 } // namespace

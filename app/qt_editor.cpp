@@ -120,7 +120,7 @@ int runEditor(int argc, char** argv) {
         if (!running) {
             return;
         }
-        const core::Event event{key, window.selectedTreeKeys(), window.selectedRows()};
+        const core::Event event = window.eventFor(key);
         // A long read, save or tree rebuild is work a person notices.
         const BusyCursor busy;
         if (!dispatch(context, event)) {

@@ -1,5 +1,6 @@
 // The editor's speed and memory figures, each beside its baseline in the same run.
 // scripts/bench.sh builds this in Release and prints the table with the ratios.
+#include "app/dispatch.hpp"
 #include "app/save_file.hpp"
 #include "bench/fixtures.hpp"
 #include "core/popups.hpp"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -162,7 +164,7 @@ void BM_Memory(benchmark::State& bench_state) {
     bench_state.counters["bytes_per_row"] = per_row;
 }
 
-enum class Command { Delete, Move, Copy, Edit, UndoRedo };
+enum class Command { Delete, Move, Copy, Edit, UndoRedo, Drop };
 enum class Where { First, Middle, Last };
 
 std::size_t commandRowNear(const midi::RowList& rows, std::size_t position) {
@@ -185,6 +187,12 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
     auto& rows = editor.state.listbox_data;
     editor.state.selected_type = {std::string(core::FILE)};
     editor.state.history.clear();
+    if (command == Command::Drop) {
+        // A drop comes from the window, as an event once the drag is over.
+        editor.window->setEventHandler([&editor](const std::string& key) {
+            app::dispatch(*editor.context, editor.window->eventFor(key));
+        });
+    }
     for (auto _ : bench_state) {
         const std::size_t last = rows.size() - 1;
         std::size_t position = where == Where::First ? 0 : where == Where::Middle ? last / 2 : last;
@@ -222,9 +230,20 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
                 rows::deleteRow(*editor.context, event);
             }
             break;
+        case Command::Drop: {
+            // The row the view hands over, let go on the next row (the previous one for the
+            // last row); repaint() lets the window raise the event.
+            QAbstractItemModel* model = editor.listView()->model();
+            const int from = static_cast<int>(position);
+            const int onto = position == last ? from - 1 : from + 1;
+            const std::unique_ptr<QMimeData> data(model->mimeData({model->index(from, 0)}));
+            model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->index(onto, 0));
+            break;
+        }
         }
         editor.repaint();
     }
+    editor.window->setEventHandler({});
     bench_state.counters["rows"] = static_cast<double>(rows.size());
 }
 
@@ -349,11 +368,9 @@ void registerAll() {
     const auto ms = benchmark::kMillisecond;
     RegisterBenchmark("Read/1000000", BM_Read, MILLION)->Unit(ms);
     RegisterBenchmark("Memory", BM_Memory)->Iterations(1)->Unit(ms);
-    const std::pair<Command, const char*> commands[] = {{Command::Delete, "Delete"},
-                                                        {Command::Move, "Move"},
-                                                        {Command::Copy, "Copy"},
-                                                        {Command::Edit, "Edit"},
-                                                        {Command::UndoRedo, "UndoRedo"}};
+    const std::pair<Command, const char*> commands[] = {
+        {Command::Delete, "Delete"}, {Command::Move, "Move"},         {Command::Copy, "Copy"},
+        {Command::Edit, "Edit"},     {Command::UndoRedo, "UndoRedo"}, {Command::Drop, "Drop"}};
     const std::pair<Where, const char*> places[] = {
         {Where::First, "first"}, {Where::Middle, "middle"}, {Where::Last, "last"}};
     for (const auto& [command, name] : commands) {

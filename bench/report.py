@@ -67,7 +67,7 @@ def main():
     add("Memory (RSS bytes/row)", f"{memory:.1f} B", "-", "-", "<= 64 B", memory <= 64)
 
     refill = ms(runs["RefillListWidget/1000000"])
-    for command in ("Delete", "Move", "Copy", "Edit", "UndoRedo"):
+    for command in ("Delete", "Move", "Copy", "Edit", "UndoRedo", "Drop"):
         for place in ("first", "middle", "last"):
             took = ms(runs[f"Refresh/{command}/{place}"])
             add(f"Refresh {command} {place} (10^6)", f"{took:.2f} ms",

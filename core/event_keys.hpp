@@ -40,4 +40,10 @@ inline constexpr std::string_view REDO = "_Redo_";
 inline constexpr std::string_view FIND = "_Find_";
 inline constexpr std::string_view FIND_NEXT = "_FindNext_";
 
+// Raised by a drop: a row within the list, a file within the tree, files from another program
+// onto the tree.
+inline constexpr std::string_view DROP_ROW = "_DropRow_";
+inline constexpr std::string_view DROP_FILE = "_DropFile_";
+inline constexpr std::string_view DROP_FILES = "_DropFiles_";
+
 } // namespace core::keys

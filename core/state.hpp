@@ -28,12 +28,24 @@ struct EditorState {
     std::string find_text;
 };
 
+// What a drop brought and where it was let go.
+struct Drop {
+    // A row dragged within the list: its position and the position it is to take.
+    std::size_t row = 0;
+    std::size_t target_row = 0;
+    // The key of a file dragged within the tree, or the paths of files from another program.
+    std::vector<std::string> paths;
+    // The key of the tree node under the pointer; empty for the tree's empty space.
+    std::string target_key;
+};
+
 // One event of the main window: the key of the widget that raised it (or a button's caption)
 // and the values of the window's inputs at that moment.
 struct Event {
     std::string key;
     std::vector<std::string> tree_selection; // keys of the selected tree nodes
     std::vector<std::size_t> list_selection; // positions of the selected rows
+    Drop drop{};                             // for the drop events only
 };
 
 // What a handler works with, and where it reports a failure:

@@ -104,6 +104,18 @@ void moveRow(core::Context& context, const core::Event& event) {
     moveAndRecord(context, *position, *target - 1);
 }
 
+void dropRow(core::Context& context, const core::Event& event) {
+    const std::size_t count = context.state.listbox_data.size();
+    const core::Drop& drop = event.drop;
+    if (drop.row >= count) {
+        context.popups.message("You must select a row to move");
+        return;
+    }
+    if (drop.target_row < count && drop.target_row != drop.row) {
+        moveAndRecord(context, drop.row, drop.target_row);
+    }
+}
+
 void copyRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {

@@ -23,6 +23,9 @@ void redoRowChange(core::Context& context, const core::Event& event);
 void findRow(core::Context& context, const core::Event& event);
 void findNextRow(core::Context& context, const core::Event& event);
 
+// A row dropped at another place of the list: Move Row to that row number, without the prompt.
+void dropRow(core::Context& context, const core::Event& event);
+
 // The first row after `after` (wrapping round) whose display text holds text, letter case
 // ignored; nothing when no row does.
 std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::string_view text,

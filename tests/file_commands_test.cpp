@@ -670,6 +670,335 @@ INSTANTIATE_TEST_SUITE_P(Copy, CommandTest, testing::ValuesIn(COPY_CASES), caseN
 INSTANTIATE_TEST_SUITE_P(Delete, CommandTest, testing::ValuesIn(DELETE_CASES),
                          caseName<CommandCase>);
 
+// ---- drops on the tree: a file of the tree is moved, files from another program are copied
+
+struct DropCase {
+    std::string name;
+    std::string key;
+    std::vector<std::string> card;    // see make()
+    std::vector<std::string> outside; // the same, beside the card; "pipe|" makes a named pipe
+    // Relative to the root, "{outside}/..." beside the card, or an address as it is.
+    std::vector<std::string> dragged;
+    std::string target; // the node under the pointer; "" for the tree's empty space
+    std::vector<PopupCall> popups;
+    std::string console;
+    std::optional<std::vector<std::string>> after; // the card afterwards, see snapshot()
+    int rebuilds;
+};
+
+class DropTest : public FileCommandsTest, public testing::WithParamInterface<DropCase> {
+protected:
+    void makeOutside(const std::vector<std::string>& entries) const {
+        for (const auto& entry : entries) {
+            if (entry.ends_with('|')) {
+                ASSERT_EQ(::mkfifo(outside.path(entry.substr(0, entry.size() - 1)).c_str(), 0600),
+                          0);
+            } else if (entry.ends_with('/')) {
+                outside.folder(entry);
+            } else {
+                outside.file(entry, Bytes(entry.begin(), entry.end()));
+            }
+        }
+    }
+
+    std::string dropped(const std::string& text) const {
+        if (text.starts_with("{outside}/")) {
+            return outside.path(text.substr(std::string_view("{outside}/").size()));
+        }
+        return text.find("://") != std::string::npos ? text : card.path(text);
+    }
+
+    std::vector<PopupCall> expandAll(const std::vector<PopupCall>& calls) const {
+        std::vector<PopupCall> result;
+        for (const auto& call : expand(calls)) {
+            result.push_back({call.kind, replaceAll(call.text, "{outside}", outside.root())});
+        }
+        return result;
+    }
+
+    // The names beside the card, which no drop may take away.
+    std::vector<std::string> outsideNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(outside.root())) {
+            names.push_back(entry.path().lexically_relative(outside.root()).generic_string());
+        }
+        return sorted(names);
+    }
+
+    TempCard outside{"_outside"};
+};
+
+TEST_P(DropTest, PopupsConsoleAndCard) {
+    const DropCase& drop = GetParam();
+    make(drop.card);
+    makeOutside(drop.outside);
+    start();
+    const auto before = snapshot();
+    const auto outside_before = outsideNames();
+    const int rebuilds_before = views.tree_refreshes;
+
+    core::Event event{drop.key, {}, {}};
+    for (const auto& dragged : drop.dragged) {
+        event.drop.paths.push_back(dropped(dragged));
+    }
+    event.drop.target_key = drop.target.empty() ? "" : card.path(drop.target);
+    app::dispatch(context, event);
+
+    EXPECT_EQ(popups.calls, expandAll(drop.popups));
+    EXPECT_EQ(console.str(), replaceAll(expand(drop.console), "{outside}", outside.root()));
+    EXPECT_EQ(snapshot(), drop.after ? sorted(*drop.after) : before);
+    EXPECT_EQ(views.tree_refreshes - rebuilds_before, drop.rebuilds);
+    EXPECT_EQ(outsideNames(), outside_before);
+}
+
+// No "dir" and "file" lines and no chooser: the drop names the folder.
+const DropCase DROP_FILE_CASES[] = {
+    {"onto_a_folder",
+     "_DropFile_",
+     {"a.srq", "Songs/"},
+     {},
+     {"a.srq"},
+     "Songs",
+     {},
+     "Move file {root}/a.srq {root}/Songs\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq"},
+     1},
+    {"onto_a_file_goes_into_its_folder",
+     "_DropFile_",
+     {"a.srq", "Songs/b.srq"},
+     {},
+     {"a.srq"},
+     "Songs/b.srq",
+     {},
+     "Move file {root}/a.srq {root}/Songs\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "Songs/b.srq=Songs/b.srq"},
+     1},
+    {"onto_the_empty_space_goes_to_the_root",
+     "_DropFile_",
+     {"Songs/a.srq"},
+     {},
+     {"Songs/a.srq"},
+     "",
+     {},
+     "Move file {root}/Songs/a.srq {root}\n",
+     std::vector<std::string>{"Songs/", "a.srq=Songs/a.srq"},
+     1},
+    {"onto_a_file_at_the_top_goes_to_the_root",
+     "_DropFile_",
+     {"Songs/a.srq", "b.srq"},
+     {},
+     {"Songs/a.srq"},
+     "b.srq",
+     {},
+     "Move file {root}/Songs/a.srq {root}\n",
+     std::vector<std::string>{"Songs/", "a.srq=Songs/a.srq", "b.srq=b.srq"},
+     1},
+    {"file_of_that_name_there_is_never_overwritten",
+     "_DropFile_",
+     {"a.srq", "Songs/a.srq"},
+     {},
+     {"a.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_of_that_name_there",
+     "_DropFile_",
+     {"a.srq", "Songs/a.srq/"},
+     {},
+     {"a.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"onto_its_own_folder",
+     "_DropFile_",
+     {"Songs/a.srq", "Songs/b.srq"},
+     {},
+     {"Songs/a.srq"},
+     "Songs/b.srq",
+     {{"message", "{root}/Songs/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_dragged_is_refused",
+     "_DropFile_",
+     {"Songs/a.srq", "Live/"},
+     {},
+     {"Songs"},
+     "Live",
+     {{"message", "You must select a file to move first"}},
+     "",
+     UNCHANGED,
+     0},
+    {"file_no_longer_in_the_tree",
+     "_DropFile_",
+     {"Live/"},
+     {},
+     {"gone.srq"},
+     "Live",
+     {{"message", "You must select a file to move first"}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_no_longer_in_the_tree",
+     "_DropFile_",
+     {"a.srq"},
+     {},
+     {"a.srq"},
+     "Gone",
+     {{"message", "You must provide an existing destination folder"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+const DropCase DROP_FILES_CASES[] = {
+    {"copied_into_the_folder",
+     "_DropFiles_",
+     {"Songs/"},
+     {"x.srq"},
+     {"{outside}/x.srq"},
+     "Songs",
+     {},
+     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
+     1},
+    {"onto_a_file_goes_into_its_folder",
+     "_DropFiles_",
+     {"Songs/a.srq"},
+     {"x.srq"},
+     {"{outside}/x.srq"},
+     "Songs/a.srq",
+     {},
+     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=Songs/a.srq", "Songs/x.srq=x.srq"},
+     1},
+    {"onto_the_empty_space_goes_to_the_root",
+     "_DropFiles_",
+     {"Songs/"},
+     {"x.srq"},
+     {"{outside}/x.srq"},
+     "",
+     {},
+     "Copy file {outside}/x.srq {root}/x.srq\n",
+     std::vector<std::string>{"Songs/", "x.srq=x.srq"},
+     1},
+    {"each_on_its_own_an_existing_name_skipped",
+     "_DropFiles_",
+     {"Songs/b.srq"},
+     {"a.srq", "b.srq", "c.srq"},
+     {"{outside}/a.srq", "{outside}/b.srq", "{outside}/c.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/b.srq already exists."}},
+     "Copy file {outside}/a.srq {root}/Songs/a.srq\nCopy file {outside}/c.srq {root}/Songs/c.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "Songs/b.srq=Songs/b.srq",
+                              "Songs/c.srq=c.srq"},
+     1},
+    {"the_same_name_twice_is_copied_once",
+     "_DropFiles_",
+     {"Songs/"},
+     {"x.srq", "Other/x.srq"},
+     {"{outside}/x.srq", "{outside}/Other/x.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/x.srq already exists."}},
+     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
+     1},
+    {"a_folder_of_that_name_there",
+     "_DropFiles_",
+     {"Songs/x.srq/"},
+     {"x.srq"},
+     {"{outside}/x.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/x.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_among_them_refused",
+     "_DropFiles_",
+     {"Songs/"},
+     {"Dir/a.srq", "x.srq"},
+     {"{outside}/Dir", "{outside}/x.srq"},
+     "Songs",
+     {{"message", "{outside}/Dir is a folder: only files can be copied"}},
+     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
+     1},
+    {"no_file_is_refused_saying_why",
+     "_DropFiles_",
+     {"Songs/"},
+     {"pipe|"},
+     {"{outside}/pipe", "{outside}/gone.srq", "https://example.com/a.srq"},
+     "Songs",
+     {{"message", "{outside}/pipe is not a file: only files can be copied"},
+      {"message", "{outside}/gone.srq is not a file: only files can be copied"},
+      {"message", "https://example.com/a.srq is not a file: only files can be copied"}},
+     "",
+     UNCHANGED,
+     0},
+    {"a_card_file_onto_its_own_folder",
+     "_DropFiles_",
+     {"Songs/a.srq"},
+     {},
+     {"Songs/a.srq"},
+     "Songs",
+     {{"message", "{root}/Songs/a.srq already exists."}},
+     "",
+     UNCHANGED,
+     0},
+    {"folder_no_longer_in_the_tree",
+     "_DropFiles_",
+     {},
+     {"x.srq"},
+     {"{outside}/x.srq"},
+     "Gone",
+     {{"message", "You must select a destination for the copy"}},
+     "",
+     UNCHANGED,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(DropFile, DropTest, testing::ValuesIn(DROP_FILE_CASES),
+                         caseName<DropCase>);
+INSTANTIATE_TEST_SUITE_P(DropFiles, DropTest, testing::ValuesIn(DROP_FILES_CASES),
+                         caseName<DropCase>);
+
+TEST_F(DropTest, FileFromOutsideKeepsItsPermissionBits) {
+    const std::string source = outside.file("a.srq", {144, 60, 100});
+    card.folder("Songs");
+    const auto bits = fs::perms::owner_all | fs::perms::group_read;
+    fs::permissions(source, bits);
+    start();
+    core::Event event{"_DropFiles_", {}, {}};
+    event.drop = {0, 0, {source}, card.path("Songs")};
+    app::dispatch(context, event);
+    EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
+}
+
+// A name taken between the look and the copy: the copy fails rather than replace it.
+TEST(FileOpsTest, CopyKeepingTheExistingEntryNeverReplacesIt) {
+    TempCard card;
+    const std::string source = card.file("a.srq", {1, 2, 3});
+    card.file("Songs/a.srq", {9});
+
+    const auto error =
+        tree::copyFileTo(source, card.path("Songs/a.srq"), tree::ExistingEntry::Keep);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), "File exists: " + card.path("Songs/a.srq"));
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{9}));
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"}); // no copy left over
+
+    EXPECT_EQ(tree::copyFileTo(source, card.path("Songs/b.srq"), tree::ExistingEntry::Keep),
+              std::nullopt);
+    EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
+}
+
 // ---- the extension rules of New File and Rename
 
 struct ExtensionRuleCase {

@@ -174,6 +174,75 @@ TEST_P(MoveRowTest, MovesOnlyToARowNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, MoveRowTest, testing::ValuesIn(MOVE_CASES), caseName<MoveCase>);
 
+struct DropRowCase {
+    std::string name;
+    std::size_t row;
+    std::size_t target_row;
+    std::string order;
+    std::optional<std::size_t> shown_row; // none: the list is not refreshed
+    std::vector<PopupCall> popups;
+};
+
+const DropRowCase DROP_ROW_CASES[] = {
+    {"first_onto_the_third", 0, 2, "2 3 1 4 5", 2, {}},
+    {"last_onto_the_first", 4, 0, "5 1 2 3 4", 0, {}},
+    {"onto_its_own_place", 2, 2, "1 2 3 4 5", std::nullopt, {}},
+    {"past_the_end_ignored", 0, 5, "1 2 3 4 5", std::nullopt, {}},
+    {"dragged_row_gone",
+     5,
+     0,
+     "1 2 3 4 5",
+     std::nullopt,
+     {{"message", "You must select a row to move"}}},
+};
+
+class DropRowTest : public RowCommandsTest, public testing::WithParamInterface<DropRowCase> {};
+
+TEST_P(DropRowTest, MovesWithoutAPromptToAPlaceInTheList) {
+    fill(5);
+    core::Event event{"_DropRow_", {}, {}};
+    event.drop.row = GetParam().row;
+    event.drop.target_row = GetParam().target_row;
+    app::dispatch(context, event);
+    EXPECT_EQ(order(), GetParam().order);
+    EXPECT_EQ(popups.calls, GetParam().popups);
+    EXPECT_EQ(views.list_refreshes, GetParam().shown_row ? 1 : 0);
+    EXPECT_EQ(views.selected_row, GetParam().shown_row);
+    EXPECT_EQ(state.history.canUndo(), GetParam().shown_row.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DropRowTest, testing::ValuesIn(DROP_ROW_CASES),
+                         caseName<DropRowCase>);
+
+// Markers among the rows move like any other row.
+TEST_F(RowCommandsTest, DropIsMoveRowToThatNumberAndOneUndoStep) {
+    const midi::RowList start = midi::parseMidiData(Bytes{144, 60, 100, 248, 176, 7, 90, 250});
+    for (std::size_t from = 0; from < start.size(); ++from) {
+        for (std::size_t to = 0; to < start.size(); ++to) {
+            if (from == to) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            state.listbox_data = start;
+            popups.answers = {std::to_string(to + 1)};
+            press("_MoveRow_", {from});
+            const midi::RowList moved = state.listbox_data;
+
+            state.listbox_data = start;
+            state.history.clear();
+            core::Event event{"_DropRow_", {}, {}};
+            event.drop.row = from;
+            event.drop.target_row = to;
+            app::dispatch(context, event);
+            EXPECT_EQ(state.listbox_data, moved);
+            EXPECT_EQ(views.selected_row, to);
+            press("_Undo_");
+            EXPECT_EQ(state.listbox_data, start);
+            EXPECT_FALSE(state.history.canUndo());
+        }
+    }
+}
+
 TEST_F(RowCommandsTest, EveryCommandButNewNeedsASelectedRow) {
     fill(2);
     for (const char* key : {"_MoveRow_", "_CopyRow_", "_DeleteRow_", "_EditRow_"}) {

@@ -206,11 +206,12 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             }
         }
         // Deletes outweigh the rest once the list is long, so it stays small enough to read.
-        int op = pick(random, 0, 4);
+        int op = pick(random, 0, 5);
         if (count > 60 && pick(random, 0, 1) == 0) {
             op = 3;
         }
         std::string step_text;
+        std::size_t expected_popups = 1;
         switch (op) {
         case 0: {
             event.key = "_NewRow_";
@@ -263,6 +264,26 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             }
             break;
         }
+        case 5: {
+            // A row dragged onto a place; one past the end was dragged from a list since changed.
+            event.key = "_DropRow_";
+            event.drop.row = pick<std::size_t>(random, 0, count + 1);
+            event.drop.target_row = pick<std::size_t>(random, 0, count);
+            step_text = "drop row " + std::to_string(event.drop.row) + " onto " +
+                        std::to_string(event.drop.target_row);
+            if (event.drop.row < count) {
+                expected_popups = 0;
+                if (event.drop.target_row < count) {
+                    midi::Row moving = reference[event.drop.row];
+                    reference.erase(reference.begin() +
+                                    static_cast<std::ptrdiff_t>(event.drop.row));
+                    reference.insert(reference.begin() +
+                                         static_cast<std::ptrdiff_t>(event.drop.target_row),
+                                     std::move(moving));
+                }
+            }
+            break;
+        }
         default: {
             event.key = "_EditRow_";
             std::optional<midi::CommandRow> row;
@@ -286,14 +307,16 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
         log.add(step_text + ", selection [" + selection_text.str() + " ] of " +
                 std::to_string(count));
 
-        // Every step shows one popup: a question, the editor, or a note that stops the command.
+        // Every step but a drop shows one popup: a question, the editor, or a note that stops
+        // the command.
         popups.calls.clear();
         app::dispatch(context, event);
 
         // A list that differs from the file must never be shown as saved.
         const bool shown_as_saved = views.unsaved_changes.empty();
         if (state.listbox_data != reference || !popups.answers.empty() || !popups.edited.empty() ||
-            popups.calls.size() != 1 || (shown_as_saved && state.listbox_data != as_read)) {
+            popups.calls.size() != expected_popups ||
+            (shown_as_saved && state.listbox_data != as_read)) {
             return SoakFailure{step, log.failure() + "rows:\n" +
                                          testing::PrintToString(describe(state.listbox_data)) +
                                          "\nexpected:\n" +
@@ -366,6 +389,10 @@ bool exists(const CardModel& model, const std::string& relative_without_slash) {
 const char* const FOLDER_NAMES[] = {"A", "B", "C", "A", "../Out", "x/y", "..", ""};
 const char* const FILE_NAMES[] = {"a", "b.srq", "c", "a.srq", "../out", "d/e"};
 
+// Dropped from another program: two files of one name, a folder, and a file that is gone.
+const char* const DROPPED_FROM_OUTSIDE[] = {"outside/keep.srq", "Out/keep.srq", "outside",
+                                            "outside/gone.srq"};
+
 std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     StepLog log(soakSeed());
     TempCard card;
@@ -415,9 +442,13 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         }
         const std::string target_folder = folders[pick<std::size_t>(random, 0, folders.size() - 1)];
         const std::string base = folder ? selected : parentOf(selected);
+        // A drop lands on a node or on the empty space, and goes into the folder there.
+        const std::string onto = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
+        const std::string into = onto.empty() || onto.ends_with('/') ? onto : parentOf(onto);
         std::string step_text;
         core::Event event;
-        switch (pick(random, 0, 5)) {
+        event.drop.target_key = onto.empty() ? "" : absolute(onto);
+        switch (pick(random, 0, 7)) {
         case 0: {
             event.key = "_NewFolder_";
             const std::string name = FOLDER_NAMES[pick<std::size_t>(random, 0, 7)];
@@ -494,6 +525,39 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
             model[to] = model[selected];
             if (move) {
                 model.erase(selected);
+            }
+            break;
+        }
+        case 5: {
+            event.key = "_DropFile_";
+            event.drop.paths = {absolute(selected)};
+            step_text = "drag onto '" + onto + "'";
+            const std::string to = into + nameOf(selected);
+            if (!folder && !exists(model, to)) {
+                model[to] = model[selected];
+                model.erase(selected);
+            }
+            break;
+        }
+        case 6: {
+            event.key = "_DropFiles_";
+            step_text = "drop from outside onto '" + onto + "':";
+            for (std::size_t count = pick<std::size_t>(random, 1, 3); count > 0; --count) {
+                const auto which = pick<std::size_t>(random, 0, 4);
+                // The last choice is the selected entry, dropped from a file manager showing
+                // the card.
+                const bool from_card = which == 4;
+                const std::string relative = from_card ? selected : DROPPED_FROM_OUTSIDE[which];
+                event.drop.paths.push_back(from_card ? absolute(selected) : card.path(relative));
+                step_text += " '" + relative + "'";
+                const auto source =
+                    from_card ? model.find(selected) : outside_before.find(relative);
+                const bool a_file = source != (from_card ? model.end() : outside_before.end()) &&
+                                    !source->first.ends_with('/');
+                const std::string to = into + nameOf(relative);
+                if (a_file && !exists(model, to)) {
+                    model[to] = source->second;
+                }
             }
             break;
         }

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-// A small folder tree in a fresh temporary folder, removed again by the destructor.
+// A small folder tree in a fresh temporary folder, removed again by the destructor. A second one
+// in the same test takes a name of its own.
 class TempCard {
 public:
-    TempCard() {
+    explicit TempCard(const std::string& suffix = "") {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("card_") + test->test_suite_name() + "_" + test->name();
+        std::string name =
+            std::string("card_") + test->test_suite_name() + "_" + test->name() + suffix;
         for (char& c : name) {
             if (c == '/') {
                 c = '_';

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -23,8 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -109,7 +112,10 @@ protected:
 struct Window {
     explicit Window(const core::TreeData* tree = nullptr, const midi::RowList* rows = nullptr)
         : window("/card", tree, rows) {
-        window.setEventHandler([this](const std::string& key) { events.push_back(key); });
+        window.setEventHandler([this](const std::string& key) {
+            events.push_back(key);
+            drops.push_back(window.eventFor(key).drop);
+        });
     }
 
     template <class T> T* find(const char* name) {
@@ -129,6 +135,7 @@ struct Window {
 
     ui::MainWindow window;
     std::vector<std::string> events;
+    std::vector<core::Drop> drops; // what each event carried
 };
 
 struct IconCase {
@@ -245,6 +252,205 @@ TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
     EXPECT_EQ(model.rowCount(), 0);
     model.setTree(nullptr);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// ---- drops, which the models report and never carry out
+
+std::vector<std::string> text(const std::vector<core::Drop>& drops) {
+    std::vector<std::string> lines;
+    for (const core::Drop& drop : drops) {
+        std::string line = std::to_string(drop.row) + ">" + std::to_string(drop.target_row);
+        for (const std::string& path : drop.paths) {
+            line += " " + path;
+        }
+        lines.push_back(line + " onto '" + drop.target_key + "'");
+    }
+    return lines;
+}
+
+struct RowDropCase {
+    std::string name;
+    int dragged; // -1: plain text, not a row
+    Qt::DropAction action;
+    int row;  // between rows: the row it goes before, as Qt gives it; -1 for none
+    int onto; // onto a row; -1 for none
+    std::vector<std::string> raised; // the drop reported, see text()
+};
+
+// Five rows.
+const RowDropCase ROW_DROP_CASES[] = {
+    {"onto_the_third_row", 0, Qt::MoveAction, -1, 2, {"0>2 onto ''"}},
+    {"onto_the_first_row", 4, Qt::MoveAction, -1, 0, {"4>0 onto ''"}},
+    {"between_rows_below_it", 0, Qt::MoveAction, 3, -1, {"0>2 onto ''"}},
+    {"between_rows_above_it", 3, Qt::MoveAction, 1, -1, {"3>1 onto ''"}},
+    {"below_the_last_row", 1, Qt::MoveAction, -1, -1, {"1>4 onto ''"}},
+    {"just_below_itself", 1, Qt::MoveAction, 2, -1, {}},
+    {"onto_itself", 2, Qt::MoveAction, -1, 2, {}},
+    {"as_a_copy", 0, Qt::CopyAction, -1, 2, {}},
+    {"not_a_row", -1, Qt::MoveAction, -1, 2, {}},
+};
+
+class RowListModelDrops : public testing::TestWithParam<RowDropCase> {};
+
+TEST_P(RowListModelDrops, ReportTheMoveRowTargetAndLeaveTheRows) {
+    const RowDropCase& drop = GetParam();
+    const midi::RowList rows = sampleRows(5);
+    ui::RowListModel model(&rows);
+    std::vector<core::Drop> raised;
+    QObject::connect(&model, &ui::RowListModel::rowDropped,
+                     [&raised](const core::Drop& dropped) { raised.push_back(dropped); });
+    std::unique_ptr<QMimeData> data;
+    if (drop.dragged >= 0) {
+        data.reset(model.mimeData({model.index(drop.dragged)}));
+    } else {
+        data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("1"));
+    }
+    ASSERT_NE(data, nullptr);
+    const QModelIndex onto = drop.onto >= 0 ? model.index(drop.onto) : QModelIndex();
+
+    EXPECT_EQ(model.canDropMimeData(data.get(), drop.action, drop.row, 0, onto),
+              !drop.raised.empty());
+    EXPECT_EQ(model.dropMimeData(data.get(), drop.action, drop.row, 0, onto), !drop.raised.empty());
+    EXPECT_EQ(text(raised), drop.raised);
+    EXPECT_EQ(rows, sampleRows(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, RowListModelDrops, testing::ValuesIn(ROW_DROP_CASES),
+                         caseName<RowDropCase>);
+
+TEST(RowListModel, EveryRowDragsAndTakesDropsAsDoesTheSpaceBelow) {
+    const midi::RowList rows = sampleRows(3);
+    const ui::RowListModel model(&rows);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(
+            model.flags(model.index(row)).testFlags(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
+    }
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemIsDropEnabled);
+    EXPECT_EQ(model.mimeData({}), nullptr);
+}
+
+struct TreeDropCase {
+    std::string name;
+    std::string dragged_key;       // a node put in the drag by the model, if any
+    std::vector<std::string> urls; // otherwise these, as another program gives them
+    Qt::DropAction action;
+    std::string onto;   // the node under the pointer; "" for the empty space
+    int between = -1;   // dropped before this row of onto's children instead
+    std::string signal; // "file", "files" or "" for none
+    std::vector<std::string> raised;
+};
+
+const TreeDropCase TREE_DROP_CASES[] = {
+    {"file_onto_a_folder",
+     "/card/Songs/intro.srq",
+     {},
+     Qt::MoveAction,
+     "/card/Empty",
+     -1,
+     "file",
+     {"0>0 /card/Songs/intro.srq onto '/card/Empty'"}},
+    {"file_onto_a_file",
+     "/card/Songs/intro.srq",
+     {},
+     Qt::MoveAction,
+     "/card/b\xff.srq",
+     -1,
+     "file",
+     {"0>0 /card/Songs/intro.srq onto '/card/b\xff.srq'"}},
+    {"file_onto_the_empty_space",
+     "/card/b\xff.srq",
+     {},
+     Qt::MoveAction,
+     "",
+     -1,
+     "file",
+     {"0>0 /card/b\xff.srq onto ''"}},
+    {"file_between_the_nodes_of_a_folder",
+     "/card/b\xff.srq",
+     {},
+     Qt::MoveAction,
+     "/card/Songs",
+     1,
+     "file",
+     {"0>0 /card/b\xff.srq onto '/card/Songs'"}},
+    {"file_as_a_copy", "/card/Songs/intro.srq", {}, Qt::CopyAction, "/card/Empty", -1, "", {}},
+    {"files_from_another_program",
+     "",
+     {"file:///home/me/a.srq", "file:///home/me/b%FF.srq", "file://localhost/home/me/c%20d.srq",
+      "https://example.com/e.srq"},
+     Qt::CopyAction,
+     "/card/Songs",
+     -1,
+     "files",
+     {"0>0 /home/me/a.srq /home/me/b\xff.srq /home/me/c d.srq https://example.com/e.srq onto "
+      "'/card/Songs'"}},
+    {"files_from_another_program_onto_the_empty_space",
+     "",
+     {"file:///home/me/a.srq"},
+     Qt::CopyAction,
+     "",
+     -1,
+     "files",
+     {"0>0 /home/me/a.srq onto ''"}},
+    {"files_from_another_program_as_a_move", "", {"file:///a.srq"}, Qt::MoveAction, "", -1, "", {}},
+    {"nothing_the_tree_takes", "", {}, Qt::CopyAction, "/card/Songs", -1, "", {}},
+};
+
+class TreeModelDrops : public testing::TestWithParam<TreeDropCase> {};
+
+TEST_P(TreeModelDrops, ReportTheFileOrFilesAndTheNodeAndChangeNothing) {
+    const TreeDropCase& drop = GetParam();
+    const core::TreeData tree = sampleTree();
+    ui::TreeModel model(&tree);
+    std::vector<std::string> raised;
+    QObject::connect(&model, &ui::TreeModel::fileDropped, [&raised](const core::Drop& dropped) {
+        raised.push_back("file " + text({dropped}).front());
+    });
+    QObject::connect(&model, &ui::TreeModel::filesDropped, [&raised](const core::Drop& dropped) {
+        raised.push_back("files " + text({dropped}).front());
+    });
+    std::unique_ptr<QMimeData> data;
+    if (!drop.dragged_key.empty()) {
+        data.reset(model.mimeData({model.indexForKey(drop.dragged_key)}));
+        ASSERT_NE(data, nullptr);
+    } else {
+        data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const std::string& url : drop.urls) {
+            urls.push_back(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+        }
+        data->setUrls(urls);
+        data->setText(QStringLiteral("text as well"));
+    }
+    const QModelIndex onto = model.indexForKey(drop.onto);
+    const int row = drop.between;
+    const bool taken = !drop.signal.empty();
+
+    EXPECT_EQ(model.canDropMimeData(data.get(), drop.action, row, 0, onto), taken);
+    EXPECT_EQ(model.dropMimeData(data.get(), drop.action, row, 0, onto), taken);
+    std::vector<std::string> expected;
+    for (const std::string& line : drop.raised) {
+        expected.push_back(drop.signal + " " + line);
+    }
+    EXPECT_EQ(raised, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, TreeModelDrops, testing::ValuesIn(TREE_DROP_CASES),
+                         caseName<TreeDropCase>);
+
+TEST(TreeModel, OnlyFilesDragAndEveryNodeAndTheEmptySpaceTakeDrops) {
+    const core::TreeData tree = sampleTree();
+    const ui::TreeModel model(&tree);
+    for (const char* folder : {"/card/Songs", "/card/Empty"}) {
+        const QModelIndex index = model.indexForKey(folder);
+        EXPECT_FALSE(model.flags(index).testFlag(Qt::ItemIsDragEnabled)) << folder;
+        EXPECT_TRUE(model.flags(index).testFlag(Qt::ItemIsDropEnabled)) << folder;
+        EXPECT_EQ(model.mimeData({index}), nullptr) << folder;
+    }
+    const QModelIndex file = model.indexForKey("/card/Songs/intro.srq");
+    EXPECT_TRUE(model.flags(file).testFlags(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemIsDropEnabled);
 }
 
 struct ButtonCase {
@@ -384,7 +590,9 @@ TEST_F(MainWindow, RaisesEachButtonsKeyAndTheClosing) {
 // What the window can raise is read off the window itself: each button, key and menu item
 // raises the name it carries, the two views raise theirs, and closing raises its own key.
 TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
-    Window w;
+    const core::TreeData tree = sampleTree();
+    const midi::RowList rows = sampleRows(3);
+    Window w(&tree, &rows);
     std::set<std::string> raised{std::string(core::keys::WINDOW_CLOSED),
                                  w.tree()->objectName().toStdString(),
                                  w.list()->objectName().toStdString()};
@@ -414,6 +622,22 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
             raised.insert(w.events.front());
         }
     }
+    // The drops each view takes: a row within the list, a file within the tree, and files from
+    // another program onto the tree.
+    QAbstractItemModel* list_model = w.list()->model();
+    QAbstractItemModel* tree_model = w.tree()->model();
+    const std::unique_ptr<QMimeData> row(list_model->mimeData({list_model->index(0, 0)}));
+    const std::unique_ptr<QMimeData> file(
+        tree_model->mimeData({w.treeModel()->indexForKey("/card/Songs/intro.srq")}));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/me/a.srq"))});
+    w.events.clear();
+    EXPECT_TRUE(list_model->dropMimeData(row.get(), Qt::MoveAction, -1, 0, {}));
+    EXPECT_TRUE(tree_model->dropMimeData(file.get(), Qt::MoveAction, -1, 0, {}));
+    EXPECT_TRUE(tree_model->dropMimeData(&files, Qt::CopyAction, -1, 0, {}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.events.size(), 3U);
+    raised.insert(w.events.begin(), w.events.end());
 
     std::set<std::string> handled;
     for (const app::DispatchEntry& entry : app::dispatchTable()) {
@@ -429,6 +653,30 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     for (const std::string& key : handled) {
         EXPECT_TRUE(raised.contains(key)) << "nothing raises " << key;
     }
+}
+
+// The window raises a drop's event once the drag is over, with what was dropped; the next
+// event carries no drop.
+TEST_F(MainWindow, DropsRaiseTheirEventsOnceTheDragIsOver) {
+    const core::TreeData tree = sampleTree();
+    const midi::RowList rows = sampleRows(5);
+    Window w(&tree, &rows);
+    w.show();
+    QAbstractItemModel* list_model = w.list()->model();
+    const std::unique_ptr<QMimeData> row(list_model->mimeData({list_model->index(0, 0)}));
+    ASSERT_TRUE(
+        list_model->dropMimeData(row.get(), Qt::MoveAction, -1, 0, list_model->index(2, 0)));
+    EXPECT_TRUE(w.events.empty()) << "not while the drag is under way";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.events, std::vector<std::string>{"_DropRow_"});
+    EXPECT_EQ(text(w.drops), std::vector<std::string>{"0>2 onto ''"});
+    EXPECT_EQ(rows, sampleRows(5)) << "the handler moves the row, not the window";
+
+    w.click(w.tree(), w.treeModel()->indexForKey("/card/Songs"));
+    w.events.clear();
+    w.drops.clear();
+    EXPECT_EQ(text({w.window.eventFor("_TREE_").drop}), std::vector<std::string>{"0>0 onto ''"});
+    w.window.hide();
 }
 
 TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {

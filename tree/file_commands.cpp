@@ -74,6 +74,69 @@ std::string nameOf(std::string_view path) {
     return std::string(core::baseName(path));
 }
 
+// Move's steps once the file and the folder are known. Never overwrites; the file's own folder
+// holds the file itself under that name.
+void moveFileInto(core::Context& context, const std::string& file, const std::string& folder) {
+    const std::string destination = core::joinPath(folder, nameOf(file));
+    if (nameTaken(destination)) {
+        context.popups.message(destination + " already exists.");
+        return;
+    }
+    context.console << "Move file " << file << ' ' << folder << '\n';
+    if (const auto error = moveFileTo(file, destination)) {
+        context.popups.message(error->text());
+        return;
+    }
+    rebuildTree(context);
+}
+
+// Copy's steps once the destination is known; true when the copy was made.
+bool copyFileReporting(core::Context& context, const std::string& file,
+                       const std::string& destination, ExistingEntry existing) {
+    context.console << "Copy file " << file << ' ' << destination << '\n';
+    if (const auto error = copyFileTo(file, destination, existing)) {
+        context.popups.message(error->text());
+        return false;
+    }
+    return true;
+}
+
+// The folder a drop lands in: the folder under the pointer, the folder of the file under it,
+// or the root for the tree's empty space; nothing when the node is no longer in the tree.
+std::optional<std::string> dropFolder(const core::EditorState& state,
+                                      const std::string& target_key) {
+    if (target_key.empty()) {
+        return state.STARTING_PATH;
+    }
+    const core::Node* node = state.treedata.find(target_key);
+    if (node == nullptr || node->type.empty()) {
+        return std::nullopt;
+    }
+    if (node->isDir()) {
+        return node->key;
+    }
+    return node->parent_key.empty() ? state.STARTING_PATH : node->parent_key;
+}
+
+// One entry dropped from another program: copied into the folder unless something there has
+// its name. True when the copy was made.
+bool copyDroppedEntry(core::Context& context, const std::string& path, const std::string& folder) {
+    if (isFolder(path)) {
+        context.popups.message(path + " is a folder: only files can be copied");
+        return false;
+    }
+    if (!isRegularFile(path)) {
+        context.popups.message(path + " is not a file: only files can be copied");
+        return false;
+    }
+    const std::string destination = core::joinPath(folder, nameOf(path));
+    if (nameTaken(destination)) {
+        context.popups.message(destination + " already exists.");
+        return false;
+    }
+    return copyFileReporting(context, path, destination, ExistingEntry::Keep);
+}
+
 } // namespace
 
 void newFolder(core::Context& context, const core::Event& /*event*/) {
@@ -186,18 +249,7 @@ void moveFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message("You must provide an existing destination folder");
         return;
     }
-    // Never overwrite; the file's own folder holds the file itself under that name.
-    const std::string destination = core::joinPath(*folder, name);
-    if (nameTaken(destination)) {
-        context.popups.message(destination + " already exists.");
-        return;
-    }
-    context.console << "Move file " << state.selected_path << ' ' << *folder << '\n';
-    if (const auto error = moveFileTo(state.selected_path, destination)) {
-        context.popups.message(error->text());
-        return;
-    }
-    rebuildTree(context);
+    moveFileInto(context, state.selected_path, *folder);
 }
 
 void copyFile(core::Context& context, const core::Event& /*event*/) {
@@ -218,12 +270,40 @@ void copyFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(destination + " already exists.");
         return;
     }
-    context.console << "Copy file " << state.selected_path << ' ' << destination << '\n';
-    if (const auto error = copyFileTo(state.selected_path, destination)) {
-        context.popups.message(error->text());
+    if (copyFileReporting(context, state.selected_path, destination, ExistingEntry::Replace)) {
+        rebuildTree(context);
+    }
+}
+
+void dropFile(core::Context& context, const core::Event& event) {
+    const auto& state = context.state;
+    const auto& dragged = event.drop.paths;
+    const core::Node* node = dragged.size() == 1 ? state.treedata.find(dragged.front()) : nullptr;
+    if (node == nullptr || node->isDir() || node->type.empty()) {
+        context.popups.message("You must select a file to move first");
         return;
     }
-    rebuildTree(context);
+    const auto folder = dropFolder(state, event.drop.target_key);
+    if (!folder || !isFolder(*folder)) {
+        context.popups.message("You must provide an existing destination folder");
+        return;
+    }
+    moveFileInto(context, dragged.front(), *folder);
+}
+
+void dropFiles(core::Context& context, const core::Event& event) {
+    const auto folder = dropFolder(context.state, event.drop.target_key);
+    if (!folder || !isFolder(*folder)) {
+        context.popups.message("You must select a destination for the copy");
+        return;
+    }
+    bool copied = false;
+    for (const std::string& path : event.drop.paths) {
+        copied = copyDroppedEntry(context, path, *folder) || copied;
+    }
+    if (copied) {
+        rebuildTree(context);
+    }
 }
 
 void deleteFile(core::Context& context, const core::Event& /*event*/) {

@@ -222,6 +222,11 @@ bool isFile(const std::string& path) {
     return nameTaken(path) && !isFolder(path);
 }
 
+bool isRegularFile(const std::string& path) {
+    std::error_code code;
+    return !path.empty() && fs::is_regular_file(midi::pathFromText(path), code);
+}
+
 bool nameTaken(const std::string& path) {
     std::error_code code;
     return !path.empty() && fs::exists(fs::symlink_status(midi::pathFromText(path), code));
@@ -326,24 +331,30 @@ FileResult moveFileByCopy(const std::string& file, const std::string& destinatio
     return std::nullopt;
 }
 
-FileResult copyFileTo(const std::string& file, const std::string& destination) {
+FileResult copyFileTo(const std::string& file, const std::string& destination,
+                      ExistingEntry existing) {
     auto read = readSource(file);
     if (auto* error = std::get_if<midi::FileError>(&read)) {
         return std::move(*error);
     }
     const Source& source = std::get<Source>(read);
     // The old file at the destination goes only once its replacement is complete.
-    return replaceFile(destination, ".copying-", [&source](const fs::path& temporary) {
-        return writeCopy(temporary, source.bytes, source.permissions);
-    });
+    return replaceFile(
+        destination, ".copying-",
+        [&source](const fs::path& temporary) {
+            return writeCopy(temporary, source.bytes, source.permissions);
+        },
+        existing);
 }
 
 FileResult replaceFile(const std::string& path, const std::string& tag,
-                       const TemporaryWriter& write_temporary) {
+                       const TemporaryWriter& write_temporary, ExistingEntry existing) {
     const fs::path target = midi::pathFromText(path);
     TemporaryFile temporary(target, tag);
     std::error_code code = write_temporary(temporary.path());
-    if (!code) {
+    if (!code && existing == ExistingEntry::Keep) {
+        code = renameWithoutReplacing(temporary.path(), target);
+    } else if (!code) {
         fs::rename(temporary.path(), target, code);
     }
     if (code) {

@@ -23,12 +23,17 @@ using ContentWriter = std::function<bool(std::FILE* file)>;
 // write included.
 std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
 
+// What becomes of an entry already at the path a file is written to: replaced, or kept, in
+// which case the write fails with "File exists".
+enum class ExistingEntry { Replace, Keep };
+
 // Puts new content at path in one step: write_temporary makes the content in a hidden file
 // beside it, which then takes the path's place. On any failure, an exception from
 // write_temporary included, the old file stays and no temporary is left. The error names path.
 using TemporaryWriter = std::function<std::error_code(const std::filesystem::path& temporary)>;
 FileResult replaceFile(const std::string& path, const std::string& tag,
-                       const TemporaryWriter& write_temporary);
+                       const TemporaryWriter& write_temporary,
+                       ExistingEntry existing = ExistingEntry::Replace);
 
 // The platform calls that the steps below are made of, one function each. The operations that
 // must undo a step take theirs as an argument, so that a test can make a step fail on cue.
@@ -50,6 +55,9 @@ void flushFolder(const std::filesystem::path& folder);
 // which is any other entry, a link that leads nowhere included.
 bool isFolder(const std::string& path);
 bool isFile(const std::string& path);
+
+// A file of bytes, or a link to one: not a folder, a device, a pipe or a socket.
+bool isRegularFile(const std::string& path);
 
 // Whether anything at all occupies the name, a link that leads nowhere included.
 bool nameTaken(const std::string& path);
@@ -86,8 +94,9 @@ FileResult moveFileByCopy(const std::string& file, const std::string& destinatio
                           const RemoveCall& remove = removeEntry);
 
 // Copies the bytes and permission bits, replacing a file at the destination only once the copy
-// is complete. Permission bits that the destination cannot keep are no error.
-FileResult copyFileTo(const std::string& file, const std::string& destination);
+// is complete, or never. Permission bits that the destination cannot keep are no error.
+FileResult copyFileTo(const std::string& file, const std::string& destination,
+                      ExistingEntry existing = ExistingEntry::Replace);
 
 FileResult removeFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "ui/blank_label_access.hpp"
 #include "ui/commands.hpp"
+#include "ui/file_tree_view.hpp"
 #include "ui/list_model.hpp"
 #include "ui/path_text.hpp"
 #include "ui/row_list_view.hpp"
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,6 +40,7 @@ constexpr int LIST_COLUMNS = 54;
 constexpr int LIST_ROWS = 20;
 constexpr int ICON_SIZE = 16;
 constexpr qsizetype SPACER_BLANKS = 126;
+constexpr int FOLDER_OPENS_UNDER_DRAG_MS = 700;
 
 // An item view that asks for room for a number of characters by a number of lines, each line
 // as high as the style makes an item with a line of text and, in the tree, an icon.
@@ -139,7 +142,7 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
                        const midi::RowList* rows, QWidget* parent)
     : QWidget(parent), tree_(tree), tree_model_(new TreeModel(tree, this)),
       list_model_(new RowListModel(rows, this)),
-      tree_view_(new SizedView<QTreeView>(TREE_COLUMNS, TREE_ROWS, true)),
+      tree_view_(new SizedView<FileTreeView>(TREE_COLUMNS, TREE_ROWS, true)),
       list_view_(new SizedView<RowListView>(LIST_COLUMNS, LIST_ROWS, false)),
       status_strip_(new StatusStrip) {
     setWindowTitle(QStringLiteral("Editor for Sorvane SDcard files"));
@@ -193,12 +196,25 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     connect(tree_view_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         open_folders_.erase(index.data(TreeModel::KeyRole).toByteArray().toStdString());
     });
+    tree_view_->setDragDropMode(QAbstractItemView::DragDrop);
+    tree_view_->setDefaultDropAction(Qt::MoveAction);
+    tree_view_->setDropIndicatorShown(true);
+    tree_view_->setAutoExpandDelay(FOLDER_OPENS_UNDER_DRAG_MS);
+    connect(tree_model_, &TreeModel::fileDropped, this,
+            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_FILE, drop); });
+    connect(tree_model_, &TreeModel::filesDropped, this,
+            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_FILES, drop); });
 
     list_view_->setObjectName(qtText(core::keys::LIST));
     list_view_->setModel(list_model_);
     // Every line is as high as the first, so a million rows need no measuring.
     list_view_->setUniformItemSizes(true);
     list_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_view_->setDragDropMode(QAbstractItemView::InternalMove);
+    list_view_->setDefaultDropAction(Qt::MoveAction);
+    list_view_->setDropIndicatorShown(true);
+    connect(list_model_, &RowListModel::rowDropped, this,
+            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_ROW, drop); });
     connect(list_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::listSelectionChanged);
 
@@ -351,6 +367,20 @@ void MainWindow::raiseEvent(std::string_view key) {
     if (on_event_) {
         on_event_(std::string(key));
     }
+}
+
+void MainWindow::raiseDrop(std::string_view key, const core::Drop& drop) {
+    // The view reports the drop while the drag is still under way, and a program the files came
+    // from waits for the answer: the handler, which may ask questions, runs once it is over.
+    QTimer::singleShot(0, this, [this, key, drop] {
+        drop_ = drop;
+        raiseEvent(key);
+        drop_ = {};
+    });
+}
+
+core::Event MainWindow::eventFor(const std::string& key) const {
+    return {key, selectedTreeKeys(), selectedRows(), drop_};
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

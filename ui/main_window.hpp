@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
 #include "midi/rows.hpp"
@@ -52,6 +53,8 @@ public:
     std::vector<std::string> selectedTreeKeys() const;
     // Positions of the selected rows in the row list, in ascending order.
     std::vector<std::size_t> selectedRows() const;
+    // The event of a key as the window stands: its selections, and for a drop what was dropped.
+    core::Event eventFor(const std::string& key) const;
 
     // Neither raises "_LIST_" or "_TREE_": only the user's choices do.
     void refreshList(std::optional<std::size_t> selected_row = std::nullopt) override;
@@ -69,6 +72,7 @@ protected:
 
 private:
     void raiseEvent(std::string_view key);
+    void raiseDrop(std::string_view key, const core::Drop& drop);
     void bindKeys();
     void makeContextMenu(Menu which, QAbstractItemView* view);
     void treeSelectionChanged();
@@ -87,6 +91,7 @@ private:
     std::set<std::string> open_folders_;
     std::vector<std::string> tree_selection_;
     bool restoring_ = false; // set while the views are refilled, which the user did not do
+    core::Drop drop_;        // the drop whose event is being raised
 };
 
 } // namespace ui

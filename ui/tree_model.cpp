@@ -4,8 +4,27 @@
 #include "ui/path_text.hpp"
 
 #include <QByteArray>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// A local file as the path's own bytes: a name that is not valid UTF-8 arrives percent-encoded,
+// and decoding it to text would lose its bytes. Anything else as the address it is, which names
+// no file.
+std::string pathOf(const QUrl& url) {
+    const bool on_this_machine =
+        url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1StringView("localhost"));
+    if (!on_this_machine) {
+        return url.toString().toStdString();
+    }
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+} // namespace
 
 TreeModel::TreeModel(const core::TreeData* tree, QObject* parent)
     : QAbstractItemModel(parent), tree_(tree) {}
@@ -72,15 +91,84 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-    const core::Node* node = index.isValid() ? nodeAt(index) : nullptr;
+    // Anything can be dropped onto a node or onto the empty space below them, which stands for
+    // the root; only a file can be dragged.
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    const core::Node* node = nodeAt(index);
     if (node == nullptr) {
         return Qt::NoItemFlags;
     }
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
     if (!node->isDir()) {
-        flags |= Qt::ItemNeverHasChildren;
+        flags |= Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     }
     return flags;
+}
+
+Qt::DropActions TreeModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
+
+Qt::DropActions TreeModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+QStringList TreeModel::mimeTypes() const {
+    return {KEY_MIME_TYPE, QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const {
+    const auto file = std::find_if(indexes.begin(), indexes.end(), [this](const QModelIndex& at) {
+        const core::Node* node = at.isValid() ? nodeAt(at) : nullptr;
+        return node != nullptr && !node->isDir();
+    });
+    if (file == indexes.end()) {
+        return nullptr;
+    }
+    auto* data = new QMimeData;
+    data->setData(KEY_MIME_TYPE, file->data(KeyRole).toByteArray());
+    return data;
+}
+
+TreeModel::DropKind TreeModel::dropKind(const QMimeData* data, Qt::DropAction action) {
+    if (data == nullptr) {
+        return DropKind::None;
+    }
+    if (data->hasFormat(KEY_MIME_TYPE)) {
+        return action == Qt::MoveAction ? DropKind::File : DropKind::None;
+    }
+    if (!data->urls().isEmpty()) {
+        return action == Qt::CopyAction ? DropKind::Files : DropKind::None;
+    }
+    return DropKind::None;
+}
+
+bool TreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/,
+                                int /*column*/, const QModelIndex& /*parent*/) const {
+    return dropKind(data, action) != DropKind::None;
+}
+
+bool TreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/,
+                             int /*column*/, const QModelIndex& parent) {
+    const DropKind kind = dropKind(data, action);
+    if (kind == DropKind::None) {
+        return false;
+    }
+    // Dropped between two nodes, the files go into the folder that holds both.
+    core::Drop drop;
+    drop.target_key = parent.data(KeyRole).toByteArray().toStdString();
+    if (kind == DropKind::File) {
+        drop.paths.push_back(data->data(KEY_MIME_TYPE).toStdString());
+        emit fileDropped(drop);
+    } else {
+        for (const QUrl& url : data->urls()) {
+            drop.paths.push_back(pathOf(url));
+        }
+        emit filesDropped(drop);
+    }
+    return true;
 }
 
 void TreeModel::setTree(const core::TreeData* tree) {

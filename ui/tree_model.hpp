@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state.hpp"
 #include "core/tree_data.hpp"
 
 #include <QAbstractItemModel>
@@ -9,7 +10,8 @@ namespace ui {
 
 // The folder tree's model, straight over the tree data: an index's internal id is its node's
 // position in the node table, so nothing is copied. One column: the entry's name, with
-// `folder_icon` or `file_icon` by its type value.
+// `folder_icon` or `file_icon` by its type value. A file can be dragged onto a node, and files
+// from another program dropped on one; the model only reports the drop and changes nothing.
 class TreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -17,6 +19,8 @@ public:
     // The node's key, its full path, as a QByteArray of the path's own bytes: a name that is
     // not valid in the locale shows with replacement characters but keeps its key exact.
     static constexpr int KeyRole = Qt::UserRole;
+    // A file dragged within the tree: its key.
+    static constexpr QLatin1StringView KEY_MIME_TYPE{"application/x-sorvane-editor-tree-key"};
 
     explicit TreeModel(const core::TreeData* tree, QObject* parent = nullptr);
 
@@ -28,6 +32,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // A file of the tree is moved; files from another program are copied.
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    // Reports the drop as fileDropped or filesDropped, onto the node parent (the root when
+    // invalid), and returns true; nothing on disk changes here. removeRows stays unimplemented:
+    // after a move the view asks the model to remove the dragged node.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
     // Shows this tree data from now on; the same pointer again after its value was replaced.
     void setTree(const core::TreeData* tree);
 
@@ -36,7 +53,16 @@ public:
     // The node an index stands for, or nothing for an index of another tree data.
     const core::Node* nodeAt(const QModelIndex& index) const;
 
+signals:
+    // A file of the tree (drop.paths holds its key) or files from another program (their
+    // paths) let go on the node keyed drop.target_key.
+    void fileDropped(const core::Drop& drop);
+    void filesDropped(const core::Drop& drop);
+
 private:
+    enum class DropKind { None, File, Files };
+    static DropKind dropKind(const QMimeData* data, Qt::DropAction action);
+
     const core::TreeData* tree_;
 };
 

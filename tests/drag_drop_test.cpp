@@ -1,0 +1,149 @@
+// Drops through the real window, models and handlers, as the user makes them.
+#include "app/dispatch.hpp"
+#include "app/qt_editor.hpp"
+#include "core/event_keys.hpp"
+#include "midi_test_support.hpp"
+#include "scripted_popups.hpp"
+#include "temp_card.hpp"
+#include "ui/tree_model.hpp"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+template <class T> T* widget(ui::MainWindow& window, std::string_view name) {
+    return window.findChild<T*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The editor over a card: the window with its events dispatched to the handlers, popups
+// scripted.
+struct Editor {
+    explicit Editor(const std::string& root) : window_(app::openMainWindow(state, root)) {
+        window_->setEventHandler(
+            [this](const std::string& key) { app::dispatch(context, window_->eventFor(key)); });
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    ~Editor() { window_->hide(); }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    ui::MainWindow& window() { return *window_; }
+    QTreeView* tree() { return widget<QTreeView>(*window_, core::keys::TREE); }
+    QListView* list() { return widget<QListView>(*window_, core::keys::LIST); }
+    QModelIndex node(const std::string& relative) {
+        auto* model = qobject_cast<ui::TreeModel*>(tree()->model());
+        return model->indexForKey(state.STARTING_PATH + "/" + relative);
+    }
+    // Selects a node as a click does, which loads a command file's rows.
+    void select(const std::string& relative) {
+        tree()->selectionModel()->setCurrentIndex(node(relative),
+                                                  QItemSelectionModel::ClearAndSelect);
+    }
+    void selectRow(int row) {
+        list()->selectionModel()->setCurrentIndex(list()->model()->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect);
+    }
+    void pressCtrlZ() {
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    core::EditorState state;
+    ScriptedPopups popups;
+    std::ostringstream console;
+    std::unique_ptr<ui::MainWindow> window_;
+    core::Context context{state, popups, *window_, console};
+};
+
+TEST(DragAndDrop, RowOneOntoRowThreeIsMoveRowOneToThreeAndCtrlZPutsItBack) {
+    Editor editor(SAMPLE_CARD);
+    editor.select("Songs/intro.srq");
+    const midi::RowList loaded = editor.state.listbox_data;
+    ASSERT_GE(loaded.size(), 3U);
+
+    editor.selectRow(0);
+    editor.popups.answers = {"3"};
+    widget<QPushButton>(editor.window(), core::keys::MOVE_ROW)->click();
+    const midi::RowList moved = editor.state.listbox_data;
+    ASSERT_NE(moved, loaded);
+    editor.pressCtrlZ();
+    ASSERT_EQ(editor.state.listbox_data, loaded);
+
+    QAbstractItemModel* rows = editor.list()->model();
+    const std::unique_ptr<QMimeData> dragged(rows->mimeData({rows->index(0, 0)}));
+    ASSERT_TRUE(rows->dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, rows->index(2, 0)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.state.listbox_data, moved);
+    EXPECT_EQ(editor.window().selectedRows(), std::vector<std::size_t>{2});
+
+    editor.pressCtrlZ();
+    EXPECT_EQ(editor.state.listbox_data, loaded);
+    EXPECT_EQ(editor.popups.calls,
+              (std::vector<PopupCall>{{"prompt", "Move Row 1 to row number:"}}));
+}
+
+// Another program's file, dragged in over a folder and let go there, as a move unless changed.
+// Returns the action the drop ended with.
+Qt::DropAction dropFromOutside(QTreeView* tree, const QModelIndex& onto, const QMimeData& files,
+                               Qt::DropActions offered) {
+    QWidget* viewport = tree->viewport();
+    const QPoint at = tree->visualRect(onto).center();
+    QDragEnterEvent enter(at, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(at, offered, &files, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// Offered as a move, the file is copied: told "moved", the other program would remove its own.
+TEST(DragAndDrop, FileFromOutsideLandsInTheFolderUnderThePointerNeverOverwriting) {
+    const TempCard card;
+    card.folder("Songs/Live");
+    card.file("Songs/a.srq", {1});
+    const TempCard outside("_outside");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(outside.file("a.srq", {2}))),
+                   QUrl::fromLocalFile(QString::fromStdString(outside.file("b.srq", {3})))});
+    Editor editor(card.root());
+    editor.tree()->expand(editor.node("Songs"));
+
+    const Qt::DropActions copy_or_move = Qt::CopyAction | Qt::MoveAction;
+    EXPECT_EQ(dropFromOutside(editor.tree(), editor.node("Songs/Live"), files, copy_or_move),
+              Qt::CopyAction);
+    EXPECT_EQ(card.bytes("Songs/Live/a.srq"), Bytes{2});
+    EXPECT_EQ(card.bytes("Songs/Live/b.srq"), Bytes{3});
+    EXPECT_TRUE(editor.node("Songs/Live/b.srq").isValid()) << "the tree shows the copies";
+
+    // Onto a file: into its folder, where a.srq stands already.
+    EXPECT_EQ(dropFromOutside(editor.tree(), editor.node("Songs/a.srq"), files, copy_or_move),
+              Qt::CopyAction);
+    EXPECT_EQ(card.bytes("Songs/a.srq"), Bytes{1});
+    EXPECT_EQ(card.bytes("Songs/b.srq"), Bytes{3});
+    EXPECT_EQ(editor.popups.calls,
+              (std::vector<PopupCall>{{"message", card.path("Songs/a.srq") + " already exists."}}));
+
+    // A program that offers no copy is refused.
+    const auto songs = card.listing("Songs");
+    EXPECT_EQ(dropFromOutside(editor.tree(), editor.node("Songs"), files, Qt::MoveAction),
+              Qt::IgnoreAction);
+    EXPECT_EQ(card.listing("Songs"), songs);
+    EXPECT_EQ(outside.listing().size(), 2U);
+}
+
+} // namespace
