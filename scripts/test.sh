@@ -23,8 +23,9 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 BUILD_DIR=build-asan scripts/build.sh \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# Left to the plain run: the formatting check; the start-up and accessibility tests, which drive
-# the real window under xvfb; and the test that leaves a child one free file descriptor, where
+# Left to the plain run: the formatting check; the end-to-end tests, which drive the real window
+# under xvfb, where the X keyboard library's strings trip strict_string_checks inside Qt's own
+# start-up; and the test that leaves a child one free file descriptor, where
 # the sanitizer runtime itself cannot open what it needs to check a call.
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
-    --exclude-regex '^(code_is_formatted|startup_e2e_.*|a11y_e2e_.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'
+    --exclude-regex '^(code_is_formatted|.*_e2e.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'
