@@ -6,15 +6,17 @@
 #   scripts/deps.sh               the same as test
 set -euo pipefail
 
-editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev)
+# gzip compresses the manual page and the changelog that the build installs.
+editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip)
 screenshots=(xvfb xauth xdotool imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
-# FAT32 and exFAT card images, and lintian for the package check.
+# FAT32 and exFAT card images, lintian for the package check, and the accessibility bus
+# (dbus-run-session) with a Python client for the end-to-end tests that read the window over it.
 test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format-14
     clang libclang-rt-14-dev
-    dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+    dbus dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0
     dosfstools fusefat exfatprogs exfat-fuse
     lintian
 )
