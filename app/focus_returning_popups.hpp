@@ -1,33 +1,29 @@
 #pragma once
 
-#include "core/popups.hpp"
+#include "app/popups_around.hpp"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace app {
 
-// Forwards every popup, then activates the main window again and gives the keyboard focus back
-// to the widget that had it. Without a window manager nobody else does: once a popup closes
-// the keys go nowhere, and a keyboard-only user is stuck.
-class FocusReturningPopups : public core::Popups {
+// Notes the focus widget as it is made and, as it ends, activates the main window again and
+// gives the keyboard focus back to that widget. Without a window manager nobody else does: once
+// a popup closes the keys go nowhere, and a keyboard-only user is stuck. Either widget may have
+// been deleted while the popup was open.
+class FocusReturn {
 public:
-    FocusReturningPopups(core::Popups& popups, QWidget& window)
-        : popups_(popups), window_(&window) {}
-
-    void message(std::string_view text, core::PopupLook look) override;
-    std::optional<std::string> prompt(std::string_view text) override;
-    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
-                                            core::PopupLook look) override;
-    std::string yesNo(std::string_view text) override;
-    std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
-                                            const core::RowEditorPrefill& prefill) override;
+    explicit FocusReturn(QWidget* window);
+    ~FocusReturn();
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
 
 private:
-    class FocusReturn;
-
-    core::Popups& popups_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
 };
+
+// Every popup, with the focus given back to the main window once it closes.
+using FocusReturningPopups = PopupsAround<FocusReturn, QPointer<QWidget>>;
 
 } // namespace app

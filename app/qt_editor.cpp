@@ -37,36 +37,8 @@ public:
     IdleCursor& operator=(const IdleCursor&) = delete;
 };
 
-class PopupsWithIdleCursor : public core::Popups {
-public:
-    explicit PopupsWithIdleCursor(core::Popups& popups) : popups_(popups) {}
-
-    void message(std::string_view text, core::PopupLook look) override {
-        const IdleCursor idle;
-        popups_.message(text, look);
-    }
-    std::optional<std::string> prompt(std::string_view text) override {
-        const IdleCursor idle;
-        return popups_.prompt(text);
-    }
-    std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
-                                            core::PopupLook look) override {
-        const IdleCursor idle;
-        return popups_.chooseFolder(text, start, look);
-    }
-    std::string yesNo(std::string_view text) override {
-        const IdleCursor idle;
-        return popups_.yesNo(text);
-    }
-    std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
-                                            const core::RowEditorPrefill& prefill) override {
-        const IdleCursor idle;
-        return popups_.editRow(title, cmd, prefill);
-    }
-
-private:
-    core::Popups& popups_;
-};
+// Every popup with the normal cursor while the person answers it.
+using PopupsWithIdleCursor = PopupsAround<IdleCursor>;
 
 } // namespace
 
@@ -105,7 +77,7 @@ int runEditor(int argc, char** argv) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
     PopupsWithIdleCursor idle_cursor_popups(popups);
-    FocusReturningPopups focus_returning_popups(idle_cursor_popups, window);
+    FocusReturningPopups focus_returning_popups(idle_cursor_popups, &window);
     // Started from a desktop menu there is no terminal: the window shows the lines too.
     ConsoleEcho console_echo(*std::cout.rdbuf(),
                              [&window](std::string_view line) { window.showConsoleLine(line); });

@@ -100,7 +100,7 @@ TEST(Focus, ReturnsToTheWidgetThatHadItWhenAPopupCloses) {
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
     ui::MainWindow window("/card", &tree, &rows);
     ui::QtPopups qt_popups(&window);
-    app::FocusReturningPopups popups(qt_popups, window);
+    app::FocusReturningPopups popups(qt_popups, &window);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
