@@ -10,29 +10,9 @@ set -euo pipefail
 editor=$(realpath "$1")
 python=${2:-python3}
 here=$(cd "$(dirname "$0")" && pwd)
-client=$here/a11y_client.py
 message="must be between 0 and 127"
-
-if [[ -z ${INSIDE_XVFB:-} ]]; then
-    for tool in xvfb-run xdotool dbus-run-session; do
-        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-    done
-    "$python" "$client" check 2>/dev/null || { echo "skipped: no AT-SPI bindings in $python"; exit 77; }
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
-fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
-work=$(mktemp -d)
-editor_pid=
-cleanup() {
-    [[ -z $editor_pid ]] || kill "$editor_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/A:"
-cp -r "$here/../../examples/card/syx" "$work/A:/syx"
-cd "$work"
+# shellcheck source=a11y_session.sh
+source "$here/a11y_session.sh"
 "$editor" > out.txt 2>&1 &
 editor_pid=$!
 
