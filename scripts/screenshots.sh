@@ -22,27 +22,8 @@ fail() {
     exit 1
 }
 
-# Prints the id of the visible window whose name matches; waits up to 20 s for it.
-wait_for_window() {
-    timeout 20 xdotool search --sync --limit 1 --onlyvisible --name "$1" 2>/dev/null
-}
-
-wait_until_closed() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits up to 20 s until the editor's output holds a given number of lines starting with a text.
-wait_for_output() {
-    for _ in $(seq 200); do
-        (($(grep -c "^$1" "$output" || true) >= $2)) && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=x_waits.sh
+source "$project/scripts/x_waits.sh"
 
 # Saves a window once two pictures of it taken in a row are the same: the editor has handled
 # the keys, and this waits for it to finish drawing what they changed.

@@ -7,6 +7,7 @@
 # Exit status 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 editor=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 
 if [[ -z ${INSIDE_XVFB:-} ]]; then
     for tool in xvfb-run xdotool; do
@@ -33,27 +34,8 @@ fail() {
     exit 1
 }
 
-# Prints the id of the visible window whose name matches; waits up to 20 s for it.
-wait_for_window() {
-    timeout 20 xdotool search --sync --limit 1 --onlyvisible --name "$1" 2>/dev/null
-}
-
-wait_until_closed() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits up to 20 s for a line of the editor's output that starts with a text.
-wait_for_output() {
-    for _ in $(seq 200); do
-        grep -q "^$1" "$output" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=../../scripts/x_waits.sh
+source "$here/../../scripts/x_waits.sh"
 
 mkdir -p "A:/syx"
 printf '\x90\x3c\x64\x90\x3e\x64' > "A:/syx/a.srq" # two notes
