@@ -3,6 +3,7 @@
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
 #include "core/event_keys.hpp"
+#include "ports/port_commands.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/file_commands.hpp"
 
@@ -36,6 +37,13 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{keys::REDO, rows::redoRowChange},
     DispatchEntry{keys::FIND, rows::findRow},
     DispatchEntry{keys::FIND_NEXT, rows::findNextRow},
+    DispatchEntry{keys::MIDI_PORTS, ports::choosePorts},
+    DispatchEntry{keys::SEND_ROW, ports::sendRow},
+    DispatchEntry{keys::SEND_ALL_ROWS, ports::sendAllRows},
+    DispatchEntry{keys::CAPTURE, ports::toggleCapture},
+    DispatchEntry{keys::STOP_CAPTURE, ports::stopCaptureKey},
+    // Raised by a capture's input, through the window.
+    DispatchEntry{keys::CAPTURE_ARRIVED, ports::takeCapturedRows},
     // Raised by drops.
     DispatchEntry{keys::DROP_ROW, rows::dropRow},
     DispatchEntry{keys::DROP_FILE, tree::dropFile},
@@ -50,6 +58,11 @@ std::span<const DispatchEntry> dispatchTable() {
 
 bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table) {
+    // A capture puts rows in where it started: a command that changes the list, loads another
+    // or quits ends it first, and the rows it captured stay.
+    if (context.state.midi.capture && !ports::keepsCaptureRunning(event.key)) {
+        ports::stopCapture(context);
+    }
     if (event.key == keys::WINDOW_CLOSED || event.key == keys::QUIT) {
         return false;
     }
@@ -78,6 +91,10 @@ bool commandAvailable(const core::EditorState& state, std::string_view key) {
         return state.history.canRedo();
     }
     return true;
+}
+
+bool commandUnderWay(const core::EditorState& state, std::string_view key) {
+    return key == keys::CAPTURE && state.midi.capture.has_value();
 }
 
 } // namespace app

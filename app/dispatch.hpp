@@ -29,4 +29,7 @@ bool dispatch(core::Context& context, const core::Event& event,
 // refuses.
 bool commandAvailable(const core::EditorState& state, std::string_view key);
 
+// Whether the command is under way now, so that its menu item offers to stop it.
+bool commandUnderWay(const core::EditorState& state, std::string_view key);
+
 } // namespace app

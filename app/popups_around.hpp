@@ -35,6 +35,17 @@ public:
         [[maybe_unused]] const Guard guard = makeGuard();
         return popups_.editRow(title, cmd, prefill);
     }
+    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
+                                                const std::vector<std::string>& inputs,
+                                                const core::PortChoice& current) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.choosePorts(outputs, inputs, current);
+    }
+    bool waitFor(std::string_view text,
+                 const std::function<std::optional<double>()>& progress) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.waitFor(text, progress);
+    }
 
 private:
     Guard makeGuard() { return std::make_from_tuple<Guard>(guard_args_); }

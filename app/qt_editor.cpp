@@ -6,14 +6,17 @@
 #include "app/focus_returning_popups.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
+#include "core/event_keys.hpp"
 #include "rows/edit_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <future>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 namespace app {
 
@@ -87,17 +90,30 @@ int runEditor(int argc, char** argv) {
 
     window.setCommandAvailable(
         [&state](std::string_view key) { return commandAvailable(state, key); });
+    window.setCommandUnderWay(
+        [&state](std::string_view key) { return commandUnderWay(state, key); });
     bool running = true;
+    bool dispatching = false;
+    bool arrived_meanwhile = false;
     window.setEventHandler([&](const std::string& key) {
         if (!running) {
             return;
         }
+        // A popup's own event loop delivers what a capture received while a handler waits for
+        // the answer: it is taken once that handler is done, never in the middle of it.
+        if (dispatching && key == core::keys::CAPTURE_ARRIVED) {
+            arrived_meanwhile = true;
+            return;
+        }
+        const QScopedValueRollback dispatching_now(dispatching, true);
         const core::Event event = window.eventFor(key);
         // A long read, save or tree rebuild is work a person notices.
         const BusyCursor busy;
         if (!dispatch(context, event)) {
             running = false;
             QCoreApplication::exit(0);
+        } else if (std::exchange(arrived_meanwhile, false)) {
+            window.raiseLater(core::keys::CAPTURE_ARRIVED);
         }
     });
     window.show();

@@ -88,6 +88,17 @@ public:
                                             const core::RowEditorPrefill&) override {
         return midi::makeCommandRow("CC7: Volume: 100 CH:0", cmd, 7, 100, 0);
     }
+    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>&,
+                                                const std::vector<std::string>&,
+                                                const core::PortChoice&) override {
+        return std::nullopt;
+    }
+    bool waitFor(std::string_view,
+                 const std::function<std::optional<double>()>& progress) override {
+        while (progress()) {
+        }
+        return true;
+    }
 };
 
 // A shown main window over the editor's state, as the running editor has it.

@@ -40,6 +40,15 @@ inline constexpr std::string_view REDO = "_Redo_";
 inline constexpr std::string_view FIND = "_Find_";
 inline constexpr std::string_view FIND_NEXT = "_FindNext_";
 
+// The MIDI port commands: the list's context menu and keys.
+inline constexpr std::string_view MIDI_PORTS = "_MidiPorts_";
+inline constexpr std::string_view SEND_ROW = "_SendRow_";
+inline constexpr std::string_view SEND_ALL_ROWS = "_SendAllRows_";
+inline constexpr std::string_view CAPTURE = "_Capture_"; // starts a capture, or stops it
+inline constexpr std::string_view STOP_CAPTURE = "_StopCapture_";
+// Not a widget's: messages a capture received wait to become rows.
+inline constexpr std::string_view CAPTURE_ARRIVED = "_CaptureArrived_";
+
 // Raised by a drop: a row within the list, a file within the tree, files from another program
 // onto the tree.
 inline constexpr std::string_view DROP_ROW = "_DropRow_";

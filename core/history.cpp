@@ -64,6 +64,13 @@ std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, b
     case Kind::Replace:
         rows[change.position] = backwards ? change.row : change.other;
         return change.position;
+    case Kind::InsertRun:
+        if (backwards) {
+            rows.erase(at(change.position), at(change.position + change.run.size()));
+            return nearestRow(rows, change.position == 0 ? 0 : change.position - 1);
+        }
+        rows.insert(at(change.position), change.run.begin(), change.run.end());
+        return change.position + change.run.size() - 1;
     case Kind::Move:
         if (backwards) {
             moveRowInList(rows, change.target, change.position);

@@ -11,12 +11,13 @@ namespace core {
 // One change of the row list, kept as the change itself (never a copy of the whole list), so
 // that undo costs what the change cost.
 struct RowChange {
-    enum class Kind { Insert, Erase, Replace, Move };
+    enum class Kind { Insert, Erase, Replace, Move, InsertRun };
     Kind kind = Kind::Insert;
     std::size_t position = 0; // Insert/Erase/Replace: the row's place; Move: where it was
     std::size_t target = 0;   // Move: where it went
-    midi::Row row;            // Insert/Erase: the row; Replace: the row before the change
-    midi::Row other;          // Replace: the row after the change
+    midi::Row row{};          // Insert/Erase: the row; Replace: the row before the change
+    midi::Row other{};        // Replace: the row after the change
+    midi::RowList run{};      // InsertRun: the rows put in one after another from position
 };
 
 // Undo and redo of the changes made to the loaded row list.

@@ -2,9 +2,11 @@
 
 #include "midi/rows.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -20,6 +22,13 @@ struct RowEditorPrefill {
     std::optional<int> data1;
     std::optional<int> data2;
     std::optional<int> channel; // 1..16, as the user counts channels
+};
+
+// The MIDI ports chosen for the run, by the names listed; an empty name is "None".
+struct PortChoice {
+    std::string output;
+    std::string input;
+    friend bool operator==(const PortChoice&, const PortChoice&) = default;
 };
 
 // Every popup a handler shows, and the row editor, go through this one interface, so that a
@@ -40,6 +49,16 @@ public:
     // The modal row editor: the row the user saved, or nothing when closed.
     virtual std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
                                                     const RowEditorPrefill& prefill) = 0;
+    // The "MIDI Ports..." dialog over the ports found: the new choice, or nothing when cancelled.
+    virtual std::optional<PortChoice> choosePorts(const std::vector<std::string>& outputs,
+                                                  const std::vector<std::string>& inputs,
+                                                  const PortChoice& current) = 0;
+    // Waits for work running on another thread, the window painted but taking no input. The
+    // work reports how far it is (0 to 1), or nothing once it is over; asked a few dozen times
+    // a second. Work still running after a second shows text with a progress bar and Cancel.
+    // False when the person cancelled.
+    virtual bool waitFor(std::string_view text,
+                         const std::function<std::optional<double>()>& progress) = 0;
 };
 
 } // namespace core

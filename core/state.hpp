@@ -1,17 +1,37 @@
 #pragma once
 
+#include "core/capture_queue.hpp"
 #include "core/history.hpp"
+#include "core/midi_ports.hpp"
 #include "core/popups.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
 #include "midi/rows.hpp"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace core {
+
+// A capture under way: rows go in one after another from where it started.
+struct Capture {
+    std::unique_ptr<core::MidiInput> input;
+    std::shared_ptr<core::CaptureQueue> queue; // shared with the input's thread
+    std::size_t first_row = 0;                 // where its first row went
+    std::size_t rows = 0;                      // how many it has put in so far
+    std::size_t sysex_left_out = 0;
+};
+
+// The MIDI ports chosen for the run (nothing is kept after it) and what uses them.
+struct MidiSession {
+    core::PortChoice chosen;                  // empty names: None
+    std::shared_ptr<core::MidiOutput> output; // the chosen output, once a send opened it
+    std::optional<Capture> capture;
+};
 
 // Everything a run keeps between events. One instance, owned by start-up.
 struct EditorState {
@@ -26,6 +46,7 @@ struct EditorState {
     std::string rows_file_path;
     // The text the last find looked for.
     std::string find_text;
+    MidiSession midi;
 };
 
 // What a drop brought and where it was let go.
@@ -60,6 +81,7 @@ struct Context {
     core::Popups& popups;
     core::Views& views;
     std::ostream& console;
+    core::MidiPorts* ports = nullptr; // none: no MIDI system is offered
 };
 
 bool isDirSelected(const EditorState& state);

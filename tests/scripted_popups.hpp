@@ -3,10 +3,13 @@
 #include "core/popups.hpp"
 #include "core/views.hpp"
 
+#include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One popup as the user saw it.
@@ -29,6 +32,12 @@ public:
     std::vector<PopupCall> calls;
     std::vector<std::string> chooser_starts;
     std::vector<core::RowEditorPrefill> prefills;
+    std::deque<std::optional<core::PortChoice>> port_choices; // "MIDI Ports..." answers
+    std::vector<std::vector<std::string>> ports_offered;      // outputs, then inputs, per dialog
+    std::vector<std::string> waits;                           // the text of each wait
+    // A wait polls until the work is over, or until it has polled this often and the person
+    // cancels.
+    std::optional<int> cancel_wait_after_polls;
 
     void message(std::string_view text, core::PopupLook look) override {
         calls.push_back(
@@ -56,6 +65,31 @@ public:
         auto row = std::move(edited.front());
         edited.pop_front();
         return row;
+    }
+    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
+                                                const std::vector<std::string>& inputs,
+                                                const core::PortChoice&) override {
+        calls.push_back({"ports", ""});
+        ports_offered.push_back(outputs);
+        ports_offered.push_back(inputs);
+        if (port_choices.empty()) {
+            ADD_FAILURE() << "ports dialog opened without a scripted choice";
+            return std::nullopt;
+        }
+        auto choice = std::move(port_choices.front());
+        port_choices.pop_front();
+        return choice;
+    }
+    bool waitFor(std::string_view text,
+                 const std::function<std::optional<double>()>& progress) override {
+        waits.emplace_back(text);
+        for (int polls = 1; progress(); ++polls) {
+            if (cancel_wait_after_polls && polls >= *cancel_wait_after_polls) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
 private:
@@ -87,4 +121,17 @@ public:
     void selectRow(std::size_t row) override { refreshList(row); }
     void refreshTree() override { ++tree_refreshes; }
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
+    // Kept for the test to raise; any thread may add to them.
+    void raiseLater(std::string_view key) override {
+        const std::lock_guard lock(raised_mutex);
+        raised_later.emplace_back(key);
+    }
+    std::vector<std::string> takeRaisedLater() {
+        const std::lock_guard lock(raised_mutex);
+        return std::exchange(raised_later, {});
+    }
+
+private:
+    std::mutex raised_mutex;
+    std::vector<std::string> raised_later;
 };

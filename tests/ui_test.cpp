@@ -31,6 +31,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Failed checks print texts as text. Global, where lookup by argument finds it; static, so that
@@ -638,6 +639,13 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.events.size(), 3U);
     raised.insert(w.events.begin(), w.events.end());
+    // What a capture's input received: the window raises it on its own thread when asked.
+    w.events.clear();
+    std::thread([&w] { w.window.raiseLater(core::keys::CAPTURE_ARRIVED); }).join();
+    EXPECT_TRUE(w.events.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::keys::CAPTURE_ARRIVED)});
+    raised.insert(w.events.begin(), w.events.end());
 
     std::set<std::string> handled;
     for (const app::DispatchEntry& entry : app::dispatchTable()) {
@@ -720,11 +728,20 @@ const MenuItem TREE_MENU[] = {
 };
 
 const MenuItem LIST_MENU[] = {
-    {"Edit Row\tReturn", "_EditRow_"},  {"New Row\tIns", "_NewRow_"},
-    {"Move Row", "_MoveRow_"},          {"Copy Row", "_CopyRow_"},
-    {"Delete Row\tDel", "_DeleteRow_"}, {"-", ""},
-    {"Undo\tCtrl+Z", "_Undo_"},         {"Redo\tCtrl+Shift+Z", "_Redo_"},
+    {"Edit Row\tReturn", "_EditRow_"},
+    {"New Row\tIns", "_NewRow_"},
+    {"Move Row", "_MoveRow_"},
+    {"Copy Row", "_CopyRow_"},
+    {"Delete Row\tDel", "_DeleteRow_"},
+    {"-", ""},
+    {"Undo\tCtrl+Z", "_Undo_"},
+    {"Redo\tCtrl+Shift+Z", "_Redo_"},
     {"Find...\tCtrl+F", "_Find_"},
+    {"-", ""},
+    {"MIDI Ports...\tCtrl+P", "_MidiPorts_"},
+    {"Send Row\tCtrl+T", "_SendRow_"},
+    {"Send All Rows\tCtrl+Shift+T", "_SendAllRows_"},
+    {"Capture from MIDI Input\tCtrl+R", "_Capture_"},
 };
 
 // Each item raises the event that its key raises in the same view, or, without a key, its
@@ -793,8 +810,9 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
         menu->close();
         return events;
     };
-    const std::set<std::string> others{"_EditRow_", "_NewRow_",    "_MoveRow_",
-                                       "_CopyRow_", "_DeleteRow_", "_Find_"};
+    const std::set<std::string> others{"_EditRow_",     "_NewRow_", "_MoveRow_",   "_CopyRow_",
+                                       "_DeleteRow_",   "_Find_",   "_MidiPorts_", "_SendRow_",
+                                       "_SendAllRows_", "_Capture_"};
     const auto with = [&others](const char* event) {
         std::set<std::string> events = others;
         events.insert(event);
@@ -810,6 +828,33 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
     EXPECT_EQ(enabled(), with("_Undo_"));
     state.history.undo(state.listbox_data);
     EXPECT_EQ(enabled(), with("_Redo_"));
+    w.window.hide();
+}
+
+// While a capture runs, the item that started it offers to stop it, with the same key.
+TEST_F(MainWindow, CaptureItemReadsStopCaptureWhileACaptureRuns) {
+    const midi::RowList rows = sampleRows(2);
+    Window w(nullptr, &rows);
+    bool capturing = false;
+    w.window.setCommandUnderWay(
+        [&capturing](std::string_view key) { return capturing && key == core::keys::CAPTURE; });
+    w.show();
+    const auto captureItem = [&w] {
+        QMenu* menu = rightClick(w.list(), emptySpace(w.list()));
+        QString text;
+        for (const QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String(core::keys::CAPTURE.data())) {
+                text = action->text();
+            }
+        }
+        menu->close();
+        return text;
+    };
+    EXPECT_EQ(captureItem(), QStringLiteral("Capture from MIDI Input\tCtrl+R"));
+    capturing = true;
+    EXPECT_EQ(captureItem(), QStringLiteral("Stop Capture\tCtrl+R"));
+    capturing = false;
+    EXPECT_EQ(captureItem(), QStringLiteral("Capture from MIDI Input\tCtrl+R"));
     w.window.hide();
 }
 

@@ -58,7 +58,7 @@ struct Command {
     std::string_view other_caption{};
 };
 
-inline constexpr std::array<Command, 19> COMMANDS{{
+inline constexpr std::array<Command, 24> COMMANDS{{
     {.event = core::keys::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
     {.event = core::keys::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
     {.event = core::keys::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
@@ -101,8 +101,30 @@ inline constexpr std::array<Command, 19> COMMANDS{{
      .menu = Menu::List,
      .group = 1,
      .caption = "Find..."},
+    {.event = core::keys::MIDI_PORTS,
+     .keys = {"Ctrl+P"},
+     .menu = Menu::List,
+     .group = 2,
+     .caption = "MIDI Ports..."},
+    {.event = core::keys::SEND_ROW,
+     .keys = {"Ctrl+T"},
+     .menu = Menu::List,
+     .group = 2,
+     .caption = "Send Row"},
+    {.event = core::keys::SEND_ALL_ROWS,
+     .keys = {"Ctrl+Shift+T"},
+     .menu = Menu::List,
+     .group = 2,
+     .caption = "Send All Rows"},
+    {.event = core::keys::CAPTURE,
+     .keys = {"Ctrl+R"},
+     .menu = Menu::List,
+     .group = 2,
+     .caption = "Capture from MIDI Input",
+     .other_caption = "Stop Capture"},
 
     // Keys only.
+    {.event = core::keys::STOP_CAPTURE, .keys = {"Escape"}},
     {.event = core::keys::FIND_NEXT, .keys = {"F3"}},
     {.event = core::keys::MOVE_ROW_UP, .keys = {"Ctrl+Up"}, .scope = KeyScope::List},
     {.event = core::keys::MOVE_ROW_DOWN, .keys = {"Ctrl+Down"}, .scope = KeyScope::List},

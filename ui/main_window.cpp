@@ -297,9 +297,26 @@ void MainWindow::bindKeys() {
     }
 }
 
+namespace {
+
+// A menu item's text: the caption, and the command's first key in the menu's key column. The
+// key is shown but not bound again: a second binding of the same key would make Qt refuse both
+// as ambiguous.
+QString menuText(const Command& command, std::string_view caption) {
+    QString text = qtText(caption);
+    if (!command.keys.front().empty()) {
+        text +=
+            u'\t' + QKeySequence(qtText(command.keys.front())).toString(QKeySequence::NativeText);
+    }
+    return text;
+}
+
+} // namespace
+
 void MainWindow::makeContextMenu(Menu which, QAbstractItemView* view) {
     auto* menu = new QMenu(this);
     std::optional<int> group;
+    std::vector<std::pair<QAction*, const Command*>> items;
     for (const Command& command : COMMANDS) {
         if (command.menu != which) {
             continue;
@@ -308,22 +325,20 @@ void MainWindow::makeContextMenu(Menu which, QAbstractItemView* view) {
             menu->addSeparator();
         }
         group = command.group;
-        QString text = qtText(command.caption);
-        // Shown in the menu's key column but not bound again: a second binding of the same key
-        // would make Qt refuse both as ambiguous.
-        if (!command.keys.front().empty()) {
-            text += u'\t' +
-                    QKeySequence(qtText(command.keys.front())).toString(QKeySequence::NativeText);
-        }
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(menuText(command, command.caption));
         action->setObjectName(qtText(command.event));
+        items.emplace_back(action, &command);
         const std::string_view event = command.event;
         connect(action, &QAction::triggered, this, [this, event] { raiseEvent(event); });
     }
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        for (QAction* action : menu->actions()) {
-            action->setEnabled(!command_available_ ||
-                               command_available_(action->objectName().toStdString()));
+    connect(menu, &QMenu::aboutToShow, this, [this, items] {
+        for (const auto& [action, command] : items) {
+            action->setEnabled(!command_available_ || command_available_(command->event));
+            if (!command->other_caption.empty()) {
+                const bool under_way = command_under_way_ && command_under_way_(command->event);
+                action->setText(
+                    menuText(*command, under_way ? command->other_caption : command->caption));
+            }
         }
     });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -361,6 +376,15 @@ void MainWindow::setEventHandler(EventHandler handler) {
 
 void MainWindow::setCommandAvailable(CommandAvailable available) {
     command_available_ = std::move(available);
+}
+
+void MainWindow::setCommandUnderWay(CommandUnderWay under_way) {
+    command_under_way_ = std::move(under_way);
+}
+
+void MainWindow::raiseLater(std::string_view key) {
+    QMetaObject::invokeMethod(
+        this, [this, key = std::string(key)] { raiseEvent(key); }, Qt::QueuedConnection);
 }
 
 void MainWindow::raiseEvent(std::string_view key) {

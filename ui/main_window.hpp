@@ -66,6 +66,12 @@ public:
     // At the bottom of the window, in place of the line before.
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text) override;
+    void raiseLater(std::string_view key) override;
+
+    // Asked for each item of a context menu as the menu opens: an item whose command is under
+    // way shows its other caption ("Stop Capture").
+    using CommandUnderWay = std::function<bool(std::string_view event)>;
+    void setCommandUnderWay(CommandUnderWay under_way);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +92,7 @@ private:
     StatusStrip* status_strip_;
     EventHandler on_event_;
     CommandAvailable command_available_;
+    CommandUnderWay command_under_way_;
     // Kept by key as the user opens and selects: once the tree data is replaced, the view's
     // own indexes no longer say which nodes they were.
     std::set<std::string> open_folders_;

@@ -5,15 +5,20 @@
 #include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace ui {
 
@@ -181,6 +186,67 @@ void QtPopups::setChooserShortcuts(std::vector<std::string> folders) {
 
 void QtPopups::setRowEditor(RowEditor editor) {
     row_editor_ = std::move(editor);
+}
+
+std::optional<core::PortChoice> QtPopups::choosePorts(const std::vector<std::string>& outputs,
+                                                      const std::vector<std::string>& inputs,
+                                                      const core::PortChoice& current) {
+    if (!port_chooser_) {
+        return std::nullopt;
+    }
+    return port_chooser_(outputs, inputs, current);
+}
+
+void QtPopups::setPortChooser(PortChooser chooser) {
+    port_chooser_ = std::move(chooser);
+}
+
+bool QtPopups::waitFor(std::string_view text,
+                       const std::function<std::optional<double>()>& progress) {
+    constexpr int POLL_MS = 20;
+    constexpr qint64 QUIET_MS = 1000;
+    constexpr int STEPS = 1000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The first second: painted, but no input reaches the window, which the work may not see
+    // change under it. After that the modal dialog keeps input from the window itself.
+    std::unique_ptr<QProgressDialog> dialog;
+    bool cancelled = false;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const std::optional<double> done = progress();
+        if (!done) {
+            loop.exit(0);
+            return;
+        }
+        if (dialog) {
+            dialog->setValue(static_cast<int>(*done * STEPS));
+        } else if (elapsed.elapsed() >= QUIET_MS) {
+            loop.exit(1); // again, with input for the dialog
+        }
+    });
+    poll.start(POLL_MS);
+    if (loop.exec(QEventLoop::ExcludeUserInputEvents) == 0) {
+        return true;
+    }
+    dialog = std::make_unique<QProgressDialog>(popupText(text), QObject::tr("Cancel"), 0, STEPS,
+                                               parent_.data());
+    dialog->setObjectName(QStringLiteral("popupProgress"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    if (auto* cancel = dialog->findChild<QPushButton*>()) {
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+    }
+    QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.exit(0);
+    });
+    dialog->show();
+    loop.exec();
+    return !cancelled;
 }
 
 } // namespace ui

@@ -19,6 +19,9 @@ class QtPopups : public core::Popups {
 public:
     using RowEditor = std::function<std::optional<midi::CommandRow>(
         std::string_view title, int cmd, const core::RowEditorPrefill& prefill)>;
+    using PortChooser = std::function<std::optional<core::PortChoice>(
+        const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+        const core::PortChoice& current)>;
 
     // Popups are centred on parent, when given; it may be destroyed before the popups are.
     explicit QtPopups(QWidget* parent = nullptr);
@@ -33,7 +36,16 @@ public:
     std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
                                             const core::RowEditorPrefill& prefill) override;
 
+    // Runs the dialog given to setPortChooser; nothing without one.
+    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
+                                                const std::vector<std::string>& inputs,
+                                                const core::PortChoice& current) override;
+    // The progress dialog is named "popupProgress", its Cancel button "popupCancel".
+    bool waitFor(std::string_view text,
+                 const std::function<std::optional<double>()>& progress) override;
+
     void setRowEditor(RowEditor editor);
+    void setPortChooser(PortChooser chooser);
     // Folders offered one click away in the side bar of the folder chooser, such as the
     // syx folders of the cards that are plugged in.
     void setChooserShortcuts(std::vector<std::string> folders);
@@ -41,6 +53,7 @@ public:
 private:
     QPointer<QWidget> parent_;
     RowEditor row_editor_;
+    PortChooser port_chooser_;
     std::vector<std::string> chooser_shortcuts_;
 };
 

@@ -1,0 +1,261 @@
+#include "ports/port_commands.hpp"
+
+#include "core/event_keys.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "ports/send_job.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+
+namespace ports {
+
+namespace {
+
+namespace keys = core::keys;
+
+constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
+constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
+// A send that has not moved on for this long is given up: RtMidi's JACK output waits for room
+// forever once the server has died.
+constexpr std::chrono::seconds STALL_LIMIT{2};
+
+bool isMarker(const midi::Row& row, midi::Marker marker) {
+    const auto* marker_row = std::get_if<midi::MarkerRow>(&row);
+    return marker_row != nullptr && marker_row->marker == marker;
+}
+
+std::vector<std::uint8_t> encodedRow(const midi::Row& row) {
+    std::vector<std::uint8_t> bytes;
+    midi::appendEncodedRow(bytes, row);
+    return bytes;
+}
+
+// The chosen output, opened the first time a send needs it; nothing, after a popup that says
+// why, when there is none.
+std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context) {
+    core::MidiSession& midi = context.state.midi;
+    if (midi.chosen.output.empty() || context.ports == nullptr) {
+        context.popups.message(NO_OUTPUT);
+        return nullptr;
+    }
+    if (!midi.output) {
+        try {
+            midi.output = context.ports->openOutput(midi.chosen.output);
+        } catch (const core::PortError& error) {
+            context.popups.message(error.what());
+            return nullptr;
+        }
+    }
+    return midi.output;
+}
+
+// Sends the messages on a thread of their own while the window waits, painted, with Cancel
+// once it takes a while. A send that failed, or stopped answering, ends in a popup; the
+// output is opened again next time, since a thread may still be inside it.
+void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>> messages) {
+    std::shared_ptr<core::MidiOutput> output = chosenOutput(context);
+    if (!output || messages.empty()) {
+        return;
+    }
+    const std::size_t count = messages.size();
+    const std::string text = "Sending " + std::to_string(count) + (count == 1 ? " row" : " rows") +
+                             " to " + context.state.midi.chosen.output;
+    const std::shared_ptr<SendJob> job = SendJob::start(std::move(output), std::move(messages));
+    auto last_change = std::chrono::steady_clock::now();
+    std::size_t last_sent = 0;
+    bool stalled = false;
+    const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
+        if (job->finished()) {
+            return std::nullopt;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::size_t sent = job->messagesSent(); sent != last_sent) {
+            last_sent = sent;
+            last_change = now;
+        } else if (now - last_change >= STALL_LIMIT) {
+            stalled = true;
+            return std::nullopt;
+        }
+        return static_cast<double>(last_sent) / static_cast<double>(count);
+    });
+    if (!job->finished()) {
+        job->cancel();
+        context.state.midi.output.reset();
+    }
+    if (stalled) {
+        context.popups.message("The MIDI output stopped answering");
+    } else if (const auto error = job->error(); not_cancelled && error) {
+        context.state.midi.output.reset();
+        context.popups.message(*error);
+    }
+}
+
+// Where the rows of a capture started now go: after the selected row, or at the end.
+std::size_t captureStart(const core::Context& context, const core::Event& event) {
+    const auto& rows = context.state.listbox_data;
+    if (event.list_selection.empty() || event.list_selection.front() >= rows.size()) {
+        return rows.size();
+    }
+    return event.list_selection.front() + 1;
+}
+
+void startCapture(core::Context& context, const core::Event& event) {
+    core::MidiSession& midi = context.state.midi;
+    if (!core::isMidiFileSelected(context.state)) {
+        context.popups.message("You must first select a .srq file.");
+        return;
+    }
+    if (midi.chosen.input.empty() || context.ports == nullptr) {
+        context.popups.message(NO_INPUT);
+        return;
+    }
+    auto queue = std::make_shared<core::CaptureQueue>();
+    core::Views& views = context.views;
+    core::InputReceiver receiver{[queue, &views](std::span<const std::uint8_t> message) {
+                                     if (queue->push(message)) {
+                                         views.raiseLater(keys::CAPTURE_ARRIVED);
+                                     }
+                                 },
+                                 [queue, &views](std::string_view reason) {
+                                     if (queue->fail(std::string(reason))) {
+                                         views.raiseLater(keys::CAPTURE_ARRIVED);
+                                     }
+                                 }};
+    try {
+        auto input = context.ports->openInput(midi.chosen.input, std::move(receiver));
+        midi.capture =
+            core::Capture{std::move(input), std::move(queue), captureStart(context, event)};
+    } catch (const core::PortError& error) {
+        context.popups.message(error.what());
+    }
+}
+
+// Turns what the capture received into rows, after the rows it put in before. The reader of
+// the command files makes them, so a captured row reads as the same bytes read from a file.
+// Returns why the input stopped, if it did.
+std::optional<std::string> putInCapturedRows(core::Context& context) {
+    core::Capture& capture = *context.state.midi.capture;
+    core::CaptureBatch batch = capture.queue->take();
+    capture.sysex_left_out += batch.sysex_left_out;
+    midi::RowList rows = midi::parseMidiData(batch.bytes);
+    std::erase_if(rows, [](const midi::Row& row) { return isMarker(row, midi::Marker::Clock); });
+    if (!rows.empty()) {
+        auto& list = context.state.listbox_data;
+        const std::size_t at = capture.first_row + capture.rows;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        capture.rows += rows.size();
+        context.views.refreshList(at + rows.size() - 1);
+    }
+    return std::move(batch.failure);
+}
+
+} // namespace
+
+void choosePorts(core::Context& context, const core::Event& /*event*/) {
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    if (context.ports != nullptr) {
+        outputs = context.ports->outputNames();
+        inputs = context.ports->inputNames();
+    }
+    core::MidiSession& midi = context.state.midi;
+    const auto choice = context.popups.choosePorts(outputs, inputs, midi.chosen);
+    if (!choice) {
+        return;
+    }
+    if (choice->output != midi.chosen.output) {
+        midi.output.reset();
+    }
+    midi.chosen = *choice;
+}
+
+void sendRow(core::Context& context, const core::Event& event) {
+    const auto& rows = context.state.listbox_data;
+    if (event.list_selection.empty() || event.list_selection.front() >= rows.size()) {
+        context.popups.message("You must select a row to send");
+        return;
+    }
+    const midi::Row& row = rows[event.list_selection.front()];
+    // The row does not keep the position a Song Position Pointer carries.
+    if (isMarker(row, midi::Marker::SPP)) {
+        context.popups.message("SPP rows cannot be sent");
+        return;
+    }
+    sendMessages(context, {encodedRow(row)});
+}
+
+void sendAllRows(core::Context& context, const core::Event& /*event*/) {
+    if (!chosenOutput(context)) {
+        return;
+    }
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::size_t spp_rows = 0;
+    for (const midi::Row& row : context.state.listbox_data) {
+        if (isMarker(row, midi::Marker::SPP)) {
+            ++spp_rows;
+        } else {
+            messages.push_back(encodedRow(row));
+        }
+    }
+    if (spp_rows > 0) {
+        context.console << "Not sent: " << spp_rows << " SPP rows\n";
+    }
+    sendMessages(context, std::move(messages));
+}
+
+void toggleCapture(core::Context& context, const core::Event& event) {
+    if (context.state.midi.capture) {
+        stopCapture(context);
+    } else {
+        startCapture(context, event);
+    }
+}
+
+void stopCaptureKey(core::Context& context, const core::Event& /*event*/) {
+    stopCapture(context);
+}
+
+void takeCapturedRows(core::Context& context, const core::Event& /*event*/) {
+    if (!context.state.midi.capture) {
+        return; // arrived after the capture stopped, which took it in
+    }
+    if (const auto failure = putInCapturedRows(context)) {
+        stopCapture(context);
+        context.popups.message(*failure);
+    }
+}
+
+void stopCapture(core::Context& context) {
+    std::optional<core::Capture>& capture = context.state.midi.capture;
+    if (!capture) {
+        return;
+    }
+    // Closed first: nothing arrives after this, so the last batch is the last one.
+    capture->input.reset();
+    putInCapturedRows(context);
+    if (capture->rows > 0) {
+        const auto first =
+            context.state.listbox_data.begin() + static_cast<std::ptrdiff_t>(capture->first_row);
+        context.state.history.record(
+            {.kind = core::RowChange::Kind::InsertRun,
+             .position = capture->first_row,
+             .run = midi::RowList(first, first + static_cast<std::ptrdiff_t>(capture->rows))});
+    }
+    context.console << "Capture stopped: " << capture->rows << " rows, " << capture->sysex_left_out
+                    << " system exclusive messages left out\n";
+    capture.reset();
+}
+
+bool keepsCaptureRunning(std::string_view key) {
+    // The capture's own commands decide for themselves.
+    constexpr std::array KEEP = {keys::LIST,         keys::FIND,           keys::FIND_NEXT,
+                                 keys::SEND_ROW,     keys::SEND_ALL_ROWS,  keys::CAPTURE,
+                                 keys::STOP_CAPTURE, keys::CAPTURE_ARRIVED};
+    return std::find(KEEP.begin(), KEEP.end(), key) != KEEP.end();
+}
+
+} // namespace ports
