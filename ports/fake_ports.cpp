@@ -40,13 +40,13 @@ std::unique_ptr<core::MidiOutput> FakePorts::openOutput(const std::string& name)
             : shared_(std::move(shared)), name_(std::move(name)) {}
         void send(std::span<const std::uint8_t> message) override {
             std::unique_lock lock(shared_->mutex);
-            if (shared_->isGone(name_)) {
-                throw core::PortError("MIDI port is gone: " + name_);
-            }
             auto& sent = shared_->sent[name_];
             if (const auto hang = shared_->hang_after.find(name_);
                 hang != shared_->hang_after.end() && sent.size() >= hang->second) {
                 shared_->answered.wait(lock, [this] { return shared_->answering; });
+            }
+            if (shared_->isGone(name_)) {
+                throw core::PortError("MIDI port is gone: " + name_);
             }
             sent.emplace_back(message.begin(), message.end());
         }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,7 @@ public:
     // A wait polls until the work is over, or until it has polled this often and the person
     // cancels.
     std::optional<int> cancel_wait_after_polls;
+    std::function<void()> each_wait_poll; // what happens meanwhile, once before each poll
 
     void message(std::string_view text, core::PopupLook look) override {
         calls.push_back(
@@ -83,13 +85,18 @@ public:
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override {
         waits.emplace_back(text);
-        for (int polls = 1; progress(); ++polls) {
+        for (int polls = 1;; ++polls) {
+            if (each_wait_poll) {
+                each_wait_poll();
+            }
+            if (!progress()) {
+                return true;
+            }
             if (cancel_wait_after_polls && polls >= *cancel_wait_after_polls) {
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return true;
     }
 
 private:

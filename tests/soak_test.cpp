@@ -6,6 +6,7 @@
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
+#include "ports/fake_ports.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -175,7 +177,10 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
-    core::Context context{state, popups, views, console};
+    ports::FakePorts fake;
+    fake.inputs = {"in"};
+    state.midi.chosen.input = "in";
+    core::Context context{state, popups, views, console, &fake};
 
     // Start with a few rows, markers among them.
     const Bytes start = {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5};
@@ -206,12 +211,13 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             }
         }
         // Deletes outweigh the rest once the list is long, so it stays small enough to read.
-        int op = pick(random, 0, 5);
+        int op = pick(random, 0, 6);
         if (count > 60 && pick(random, 0, 1) == 0) {
             op = 3;
         }
         std::string step_text;
         std::size_t expected_popups = 1;
+        std::function<void()> meanwhile; // what arrives once the command has run
         switch (op) {
         case 0: {
             event.key = "_NewRow_";
@@ -284,6 +290,54 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             }
             break;
         }
+        case 6: {
+            // A capture after the first selected row, or at the end: a few messages, clock and
+            // sysex among them. It stops here, or with the next command.
+            if (state.midi.capture) {
+                app::dispatch(context, {"_StopCapture_", {}, {}});
+            }
+            event.key = "_Capture_";
+            expected_popups = 0;
+            const auto& chosen = event.list_selection;
+            std::size_t at = !chosen.empty() && chosen.front() < count ? chosen.front() + 1 : count;
+            std::vector<Bytes> played;
+            std::vector<bool> taken_at_once; // the window takes a batch after this message
+            for (int i = pick(random, 0, 3); i > 0; --i) {
+                taken_at_once.push_back(pick(random, 0, 1) == 0);
+                const int kind = pick(random, 0, 3);
+                if (kind == 2) {
+                    played.push_back({0xF8});
+                } else if (kind == 3) {
+                    played.push_back({0xF0, 1, 2, 0xF7});
+                } else {
+                    const midi::Row row = randomRow(random);
+                    played.push_back(midi::encodeRows(std::span(&row, 1)));
+                    reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(at++),
+                                     midi::parseMidiData(played.back()).front());
+                }
+            }
+            const bool stop_now = pick(random, 0, 1) == 0;
+            step_text = "capture of " + std::to_string(played.size()) + " messages" +
+                        (stop_now ? ", stopped" : ", left running");
+            meanwhile = [&, played, taken_at_once, stop_now] {
+                const auto takeBatch = [&] {
+                    for (const std::string& key : views.takeRaisedLater()) {
+                        app::dispatch(context, {key, {}, {}});
+                    }
+                };
+                for (std::size_t i = 0; i < played.size(); ++i) {
+                    fake.play("in", played[i]);
+                    if (taken_at_once[i]) {
+                        takeBatch();
+                    }
+                }
+                takeBatch();
+                if (stop_now) {
+                    app::dispatch(context, {"_Capture_", {}, {}});
+                }
+            };
+            break;
+        }
         default: {
             event.key = "_EditRow_";
             std::optional<midi::CommandRow> row;
@@ -311,6 +365,9 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
         // the command.
         popups.calls.clear();
         app::dispatch(context, event);
+        if (meanwhile) {
+            meanwhile();
+        }
 
         // A list that differs from the file must never be shown as saved.
         const bool shown_as_saved = views.unsaved_changes.empty();

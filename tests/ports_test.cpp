@@ -1,0 +1,297 @@
+#include "app/dispatch.hpp"
+#include "core/event_keys.hpp"
+#include "handler_harness.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "midi_test_support.hpp"
+#include "ports/fake_ports.hpp"
+#include "ports/port_commands.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace keys = core::keys;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
+constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
+
+// A loaded command file, one output "out" and one input "in" offered, both chosen.
+class PortsTest : public testing::Test, protected HandlerHarness {
+protected:
+    ports::FakePorts fake;
+
+    void SetUp() override {
+        state.selected_type = {"file"};
+        state.selected_path = "A:/syx/song.srq";
+        state.listbox_data = midi::parseMidiData(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5});
+        fake.outputs = {"out"};
+        fake.inputs = {"in"};
+        context.ports = &fake;
+        state.midi.chosen = {"out", "in"};
+    }
+    void press(std::string_view key, std::vector<std::size_t> selection = {}) {
+        app::dispatch(context, {std::string(key), {}, std::move(selection)});
+    }
+    // Takes in what the capture received, as the window does when the input wakes it.
+    void takeArrivals() {
+        for (const std::string& key : views.takeRaisedLater()) {
+            press(key);
+        }
+    }
+    std::vector<PopupCall> messages(std::initializer_list<std::string_view> texts) const {
+        std::vector<PopupCall> calls;
+        for (const std::string_view text : texts) {
+            calls.push_back({"message", std::string(text)});
+        }
+        return calls;
+    }
+};
+
+// ---- sending
+
+struct SendCase {
+    std::string name;
+    Bytes row;      // the bytes the row is read from
+    Bytes expected; // what Send Row sends
+};
+
+const SendCase SEND_CASES[] = {
+    {"note_off", {0x81, 60, 0}, {0x81, 60, 0}},
+    {"note_on", {0x9F, 60, 127}, {0x9F, 60, 127}},
+    {"poly_aftertouch", {0xA2, 61, 30}, {0xA2, 61, 30}},
+    {"control_change", {0xB0, 7, 100}, {0xB0, 7, 100}},
+    {"program_change", {0xC5, 12}, {0xC5, 12}},
+    {"channel_pressure", {0xD1, 90}, {0xD1, 90}},
+    {"pitch_bend", {0xE0, 0, 64}, {0xE0, 0, 64}},
+    {"clock", {0xF8}, {0xF8}},
+    {"start", {0xFA}, {0xFA}},
+    {"continue", {0xFB}, {0xFB}},
+    {"stop", {0xFC}, {0xFC}},
+};
+
+class SendRowTest : public PortsTest, public testing::WithParamInterface<SendCase> {};
+
+TEST_P(SendRowTest, SendsTheBytesSaveFileWritesForTheRow) {
+    state.listbox_data = midi::parseMidiData(GetParam().row);
+    ASSERT_EQ(state.listbox_data.size(), 1U);
+    press(keys::SEND_ROW, {0});
+    EXPECT_EQ(fake.sent("out"), std::vector<Bytes>{GetParam().expected});
+    EXPECT_EQ(midi::encodeRows(state.listbox_data), GetParam().expected);
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SendRowTest, testing::ValuesIn(SEND_CASES), caseName<SendCase>);
+
+TEST_F(PortsTest, SendRowSendsACopiedAndAnEditedRowAsTheyNowStand) {
+    popups.answers = {"Yes"};
+    press(keys::COPY_ROW, {1});
+    ASSERT_EQ(state.listbox_data.size(), 4U);
+    popups.edited = {midi::makeCommandRow("NoteOn:64 E4 33 CH:2", midi::NOTE_ON, 64, 33, 2)};
+    press(keys::EDIT_ROW, {0});
+    press(keys::SEND_ROW, {3});
+    press(keys::SEND_ROW, {0});
+    EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{{0xB3, 7, 90}, {0x92, 64, 33}}));
+}
+
+TEST_F(PortsTest, SendRowRefusesWhatItCannotSend) {
+    state.listbox_data.push_back(midi::MarkerRow{midi::Marker::SPP});
+    press(keys::SEND_ROW);
+    press(keys::SEND_ROW, {3});
+    state.midi.chosen.output.clear();
+    press(keys::SEND_ROW, {0});
+    context.ports = nullptr;
+    state.midi.chosen.output = "out";
+    press(keys::SEND_ROW, {0});
+    EXPECT_EQ(popups.calls, messages({"You must select a row to send", "SPP rows cannot be sent",
+                                      NO_OUTPUT, NO_OUTPUT}));
+    EXPECT_TRUE(fake.sent("out").empty());
+}
+
+TEST_F(PortsTest, SendAllRowsSendsEveryRowButTheSppRowsInOrder) {
+    state.listbox_data = midi::parseMidiData(
+        Bytes{0xF2, 0, 0, 0x90, 60, 100, 0xF8, 0xFA, 0xF2, 1, 1, 0xC0, 5, 0xFC});
+    const midi::RowList before = state.listbox_data;
+    press(keys::SEND_ALL_ROWS);
+    EXPECT_EQ(fake.sent("out"),
+              (std::vector<Bytes>{{0x90, 60, 100}, {0xF8}, {0xFA}, {0xC0, 5}, {0xFC}}));
+    EXPECT_EQ(console.str(), "Not sent: 2 SPP rows\n");
+    EXPECT_EQ(popups.waits, std::vector<std::string>{"Sending 5 rows to out"});
+    EXPECT_EQ(state.listbox_data, before);
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST_F(PortsTest, APortThatIsGoneOrVanishesMidSendGivesThePopupAndChangesNoRow) {
+    const midi::RowList before = state.listbox_data;
+    fake.hangAfter("out", 1);
+    popups.each_wait_poll = [this] {
+        if (fake.sent("out").size() == 1) {
+            fake.vanish("out");
+            fake.answer();
+        }
+    };
+    press(keys::SEND_ALL_ROWS);
+    popups.each_wait_poll = nullptr;
+    // The output is opened again for the next send, and is found gone.
+    press(keys::SEND_ROW, {0});
+    EXPECT_EQ(popups.calls, messages({"MIDI port is gone: out", "MIDI port not found: out"}));
+    EXPECT_EQ(fake.sent("out").size(), 1U);
+    EXPECT_EQ(state.listbox_data, before);
+    EXPECT_FALSE(state.history.hasUnsavedChanges());
+}
+
+TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
+    fake.hangAfter("out", 1);
+    press(keys::SEND_ALL_ROWS);
+    EXPECT_EQ(popups.calls, messages({"The MIDI output stopped answering"}));
+    EXPECT_EQ(fake.sent("out").size(), 1U);
+    EXPECT_EQ(state.midi.output, nullptr) << "the stuck thread keeps the output to itself";
+    fake.answer(); // lets the thread left behind end with the test
+}
+
+TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
+    state.listbox_data.assign(2000, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0));
+    popups.cancel_wait_after_polls = 3;
+    press(keys::SEND_ALL_ROWS);
+    EXPECT_LT(fake.sent("out").size(), 2000U);
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+// ---- choosing ports
+
+TEST_F(PortsTest, MidiPortsOffersThePortsFoundAndKeepsTheChoiceForTheRun) {
+    fake.outputs = {"out", "synth"};
+    fake.inputs = {"in", "keys"};
+    press(keys::SEND_ROW, {0});
+    ASSERT_NE(state.midi.output, nullptr);
+    popups.port_choices = {std::nullopt, core::PortChoice{"synth", ""}};
+    press(keys::MIDI_PORTS);
+    EXPECT_EQ(state.midi.chosen, (core::PortChoice{"out", "in"}));
+    EXPECT_NE(state.midi.output, nullptr);
+    press(keys::MIDI_PORTS);
+    EXPECT_EQ(popups.ports_offered,
+              (std::vector<std::vector<std::string>>{
+                  {"out", "synth"}, {"in", "keys"}, {"out", "synth"}, {"in", "keys"}}));
+    EXPECT_EQ(state.midi.chosen, (core::PortChoice{"synth", ""}));
+    EXPECT_EQ(state.midi.output, nullptr) << "the old output is closed";
+    press(keys::SEND_ROW, {1});
+    EXPECT_EQ(fake.sent("synth"), (std::vector<Bytes>{{0xB3, 7, 90}}));
+}
+
+// ---- capturing
+
+TEST_F(PortsTest, CaptureInsertsReaderRowsAfterTheSelectedRowAsOneUndoStep) {
+    const midi::RowList before = state.listbox_data;
+    press(keys::CAPTURE, {0});
+    ASSERT_TRUE(state.midi.capture);
+    // Running status inside a message, every real-time kind, a sysex and an SPP.
+    const std::vector<Bytes> stream{
+        {0x91, 62, 90, 64, 91}, {0xF8},        {0xFE}, {0xFA}, {0xF0, 1, 2, 0xF7},
+        {0xF2, 0, 8},           {0xE0, 0, 64}, {0xF8}, {0xFC}};
+    Bytes as_file;
+    for (const Bytes& message : stream) {
+        ASSERT_TRUE(fake.play("in", message));
+        if (message[0] != 0xF8) {
+            as_file.insert(as_file.end(), message.begin(), message.end());
+        }
+    }
+    takeArrivals();
+    const midi::RowList captured = midi::parseMidiData(as_file);
+    ASSERT_EQ(captured.size(), 6U);
+    midi::RowList expected = before;
+    expected.insert(expected.begin() + 1, captured.begin(), captured.end());
+    EXPECT_EQ(describe(state.listbox_data), describe(expected));
+    EXPECT_EQ(views.selected_row, 6U) << "the newest row is selected";
+
+    press(keys::CAPTURE);
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_FALSE(fake.play("in", {0x90, 1, 1})) << "the input is closed";
+    EXPECT_EQ(console.str(), "Capture stopped: 6 rows, 1 system exclusive messages left out\n");
+    press(keys::UNDO);
+    EXPECT_EQ(describe(state.listbox_data), describe(before));
+    EXPECT_EQ(views.selected_row, 0U);
+    press(keys::REDO);
+    EXPECT_EQ(describe(state.listbox_data), describe(expected));
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
+    press(keys::CAPTURE);
+    fake.play("in", {0x90, 1, 1});
+    fake.play("in", {0x90, 2, 2});
+    EXPECT_EQ(views.takeRaisedLater(), std::vector<std::string>{std::string(keys::CAPTURE_ARRIVED)})
+        << "one wake for messages that arrive while a batch waits";
+    press(keys::CAPTURE_ARRIVED);
+    fake.play("in", {0x90, 3, 3});
+    takeArrivals();
+    ASSERT_EQ(state.listbox_data.size(), 6U);
+    EXPECT_EQ(midi::encodeRows({state.listbox_data.begin() + 3, state.listbox_data.end()}),
+              (Bytes{0x90, 1, 1, 0x90, 2, 2, 0x90, 3, 3}));
+    EXPECT_EQ(views.selected_row, 5U);
+}
+
+// Every command that changes the list, loads another or quits ends the capture first; the
+// rows captured so far stay, and the command then works on them.
+class CaptureStoppedByTest : public PortsTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CaptureStoppedByTest, KeepsTheRowsCapturedSoFar) {
+    press(keys::CAPTURE, {2});
+    fake.play("in", {0x90, 1, 1});
+    popups.answers = {"Yes", "Yes"};
+    popups.edited = {std::nullopt};
+    popups.port_choices = {std::nullopt};
+    press(GetParam(), {3});
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_TRUE(console.str().starts_with(
+        "Capture stopped: 1 rows, 0 system exclusive messages left out\n"));
+    EXPECT_FALSE(fake.play("in", {0x90, 2, 2}));
+    views.takeRaisedLater();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CaptureStoppedByTest,
+                         testing::Values("_EditRow_", "_NewRow_", "_MoveRowUp_", "_CopyRow_",
+                                         "_DeleteRow_", "_Undo_", "_Redo_", "Save File", "_TREE_",
+                                         "Quit", "__WINDOW_CLOSED__", "_StopCapture_", "_Capture_",
+                                         "_MidiPorts_"));
+
+TEST_F(PortsTest, SelectingFindingAndSendingLeaveACaptureRunning) {
+    press(keys::CAPTURE);
+    for (const std::string_view key : {keys::LIST, keys::SEND_ROW, keys::SEND_ALL_ROWS}) {
+        press(key, {0});
+    }
+    EXPECT_TRUE(state.midi.capture);
+    EXPECT_TRUE(fake.play("in", {0x90, 1, 1}));
+    press(keys::STOP_CAPTURE);
+    EXPECT_EQ(state.listbox_data.size(), 4U);
+}
+
+TEST_F(PortsTest, AnInputThatVanishesMidCaptureGivesThePopupAndKeepsItsRows) {
+    press(keys::CAPTURE, {0});
+    fake.play("in", {0x90, 1, 1});
+    fake.vanish("in");
+    takeArrivals();
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_EQ(popups.calls, messages({"MIDI port is gone: in"}));
+    EXPECT_EQ(console.str(), "Capture stopped: 1 rows, 0 system exclusive messages left out\n");
+    EXPECT_EQ(state.listbox_data.size(), 4U);
+    EXPECT_TRUE(state.history.canUndo());
+}
+
+TEST_F(PortsTest, CaptureRefusesWithoutAFileAnInputOrAPortThatIsThere) {
+    state.midi.chosen.input.clear();
+    press(keys::CAPTURE);
+    state.midi.chosen.input = "gone";
+    press(keys::CAPTURE);
+    state.selected_type = {"dir"};
+    press(keys::CAPTURE);
+    press(keys::STOP_CAPTURE); // nothing to stop: says nothing
+    EXPECT_EQ(popups.calls, messages({NO_INPUT, "MIDI port not found: gone",
+                                      "You must first select a .srq file."}));
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_EQ(console.str(), "");
+}
+
+} // namespace
