@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace ports {
@@ -11,6 +12,8 @@ namespace {
 
 // Wide enough for the usual port names, so that the dialog keeps its size with only "None".
 constexpr int COMBO_CHARACTERS = 28;
+// Between the choices and the buttons that settle them.
+constexpr int BUTTONS_GAP = 8;
 
 // An empty name cannot be told from "None": a system lists one for a port that went away while
 // it was being asked.
@@ -58,22 +61,26 @@ PortsDialog::PortsDialog(const std::vector<std::string>& outputs,
     output_ = portCombo(outputs_, current.output, QStringLiteral("portsOutput"));
     input_ = portCombo(inputs_, current.input, QStringLiteral("portsInput"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    // Buttons of our own, not the standard ones: those come with the style's icons, which no
+    // other popup of the editor shows.
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("popupOk"));
-    ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("popupCancel"));
-    cancel->setText(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* form = new QFormLayout(this);
-    form->setSizeConstraint(QLayout::SetFixedSize);
+    auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Output:"), output_);
     form->addRow(QStringLiteral("Input:"), input_);
-    form->addRow(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(form);
+    layout->addSpacing(BUTTONS_GAP);
+    layout->addWidget(buttons);
     output_->setFocus();
 }
 

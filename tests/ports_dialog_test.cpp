@@ -48,7 +48,7 @@ QStringList itemsOf(const QComboBox& combo) {
 }
 
 QString labelOf(QWidget& dialog, QWidget& field) {
-    auto* form = qobject_cast<QFormLayout*>(dialog.layout());
+    auto* form = dialog.findChild<QFormLayout*>();
     EXPECT_NE(form, nullptr);
     auto* label = form != nullptr ? qobject_cast<QLabel*>(form->labelForField(&field)) : nullptr;
     return label != nullptr ? label->text() : QString();
