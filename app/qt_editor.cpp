@@ -7,6 +7,7 @@
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
 #include "core/event_keys.hpp"
+#include "ports/ports_dialog.hpp"
 #include "rows/edit_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
@@ -79,6 +80,11 @@ int runEditor(int argc, char** argv) {
         [&window](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
+    popups.setPortChooser([&window](const std::vector<std::string>& outputs,
+                                    const std::vector<std::string>& inputs,
+                                    const core::PortChoice& current) {
+        return ports::runPortsDialog(outputs, inputs, current, &window);
+    });
     PopupsWithIdleCursor idle_cursor_popups(popups);
     FocusReturningPopups focus_returning_popups(idle_cursor_popups, &window);
     // Started from a desktop menu there is no terminal: the window shows the lines too.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the editor on a fresh copy of the sample card under a virtual display, opens
 # Songs/verse.srq and selects its first row from the keyboard, and saves screenshots of the main
-# window and of the row editor. Prints the paths of the pictures.
+# window, of the row editor and of the MIDI Ports dialog. Prints the paths of the pictures.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 #
 # Every step waits for what shows that the editor has handled the keys before it: a window of a
@@ -83,6 +83,14 @@ dialog=$(wait_for_window "^Edit$") || fail "the row editor did not open"
 save_window "$dialog" "$out/row-editor.png"
 xdotool key Escape
 wait_until_closed "^Edit$" || fail "the row editor did not close"
+xdotool windowfocus --sync "$main"
+
+# Ctrl+P in the list opens the MIDI Ports dialog; with no MIDI system it lists only "None".
+xdotool key ctrl+p
+ports=$(wait_for_window "^MIDI Ports$") || fail "the MIDI Ports dialog did not open"
+save_window "$ports" "$out/ports-dialog.png"
+xdotool key Escape
+wait_until_closed "^MIDI Ports$" || fail "the MIDI Ports dialog did not close"
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
 wait "$pid" || fail "the editor ended with an error: $(cat "$output")"

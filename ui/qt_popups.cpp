@@ -3,9 +3,11 @@
 #include "ui/path_text.hpp"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <memory>
+#include <algorithm>
 
 namespace ui {
 
@@ -79,6 +81,127 @@ private:
     QVBoxLayout* layout_;
     QHBoxLayout* buttons_;
 };
+
+// Keeps every window of the program from what a person does with the mouse, the keyboard or
+// a drop while it lives; painting and queued calls go on. Such input is dropped, not held back:
+// an event loop that excludes user input delivers it, clicks and keys alike, once it ends.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        case QEvent::ShortcutOverride:
+            // Taken as the focused widget's own key, so that no shortcut fires; the key is then
+            // dropped as it arrives.
+            event->accept();
+            return true;
+        case QEvent::Close:
+            // Only the window's close button: the program may still close its own windows.
+            if (event->spontaneous()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+constexpr int POLL_MS = 20;
+constexpr qint64 QUIET_MS = 1000;
+constexpr int PROGRESS_STEPS = 1000;
+
+int progressValue(double done) {
+    return static_cast<int>(std::clamp(done, 0.0, 1.0) * PROGRESS_STEPS);
+}
+
+// Asks how far the work is, a few dozen times a second, while the event loop runs: `reported`
+// with each answer until one says the work is over.
+void pollWork(QTimer& poll, QEventLoop& loop,
+              const std::function<std::optional<double>()>& progress,
+              const std::function<void(double)>& reported) {
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &progress, reported] {
+        if (const std::optional<double> done = progress()) {
+            reported(*done);
+        } else {
+            loop.exit(0);
+        }
+    });
+    poll.start(POLL_MS);
+}
+
+// The first second of a wait: the window painted but taking no input, which the work may not
+// see change under it. True while the work is still running after it; `done` is the last report.
+bool overQuietly(const std::function<std::optional<double>()>& progress, double& done) {
+    constexpr int STILL_RUNNING = 1;
+    const InputBlocker blocker;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    QTimer poll;
+    pollWork(poll, loop, progress, [&](double reported) {
+        done = reported;
+        if (elapsed.elapsed() >= QUIET_MS) {
+            loop.exit(STILL_RUNNING);
+        }
+    });
+    return loop.exec() == STILL_RUNNING;
+}
+
+// The rest of a wait: text with a progress bar and Cancel, modal to the window. False when the
+// person cancelled.
+bool overUnderProgressDialog(QWidget* parent, const QString& text,
+                             const std::function<std::optional<double>()>& progress, double done) {
+    QProgressDialog dialog(text, QStringLiteral("Cancel"), 0, PROGRESS_STEPS, parent);
+    dialog.setObjectName(QStringLiteral("popupProgress"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    if (auto* cancel = dialog.findChild<QPushButton*>()) {
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+    }
+    bool cancelled = false;
+    QEventLoop loop;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.exit(0);
+    });
+    QTimer poll;
+    pollWork(poll, loop, progress,
+             [&dialog](double reported) { dialog.setValue(progressValue(reported)); });
+    dialog.setValue(progressValue(done));
+    dialog.show();
+    loop.exec();
+    return !cancelled;
+}
 
 } // namespace
 
@@ -203,50 +326,12 @@ void QtPopups::setPortChooser(PortChooser chooser) {
 
 bool QtPopups::waitFor(std::string_view text,
                        const std::function<std::optional<double>()>& progress) {
-    constexpr int POLL_MS = 20;
-    constexpr qint64 QUIET_MS = 1000;
-    constexpr int STEPS = 1000;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    // The first second: painted, but no input reaches the window, which the work may not see
-    // change under it. After that the modal dialog keeps input from the window itself.
-    std::unique_ptr<QProgressDialog> dialog;
-    bool cancelled = false;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const std::optional<double> done = progress();
-        if (!done) {
-            loop.exit(0);
-            return;
-        }
-        if (dialog) {
-            dialog->setValue(static_cast<int>(*done * STEPS));
-        } else if (elapsed.elapsed() >= QUIET_MS) {
-            loop.exit(1); // again, with input for the dialog
-        }
-    });
-    poll.start(POLL_MS);
-    if (loop.exec(QEventLoop::ExcludeUserInputEvents) == 0) {
+    std::optional<double> done = progress();
+    // Work over already returns before any event loop runs: nothing else happens meanwhile.
+    if (!done || !overQuietly(progress, *done)) {
         return true;
     }
-    dialog = std::make_unique<QProgressDialog>(popupText(text), QObject::tr("Cancel"), 0, STEPS,
-                                               parent_.data());
-    dialog->setObjectName(QStringLiteral("popupProgress"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoReset(false);
-    dialog->setAutoClose(false);
-    if (auto* cancel = dialog->findChild<QPushButton*>()) {
-        cancel->setObjectName(QStringLiteral("popupCancel"));
-    }
-    QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        loop.exit(0);
-    });
-    dialog->show();
-    loop.exec();
-    return !cancelled;
+    return overUnderProgressDialog(parent_.data(), popupText(text), progress, *done);
 }
 
 } // namespace ui

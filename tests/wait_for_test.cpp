@@ -1,0 +1,164 @@
+#include "midi_test_support.hpp"
+#include "ui/qt_popups.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Stands for work on another thread: it reports `done` until `length` has passed, then is over.
+class Work {
+public:
+    explicit Work(Clock::duration length, double done = 0.25)
+        : end_(Clock::now() + length), done_(done) {}
+
+    bool running() const { return Clock::now() < end_; }
+    std::optional<double> progress() const {
+        return running() ? std::optional<double>(done_) : std::nullopt;
+    }
+
+private:
+    Clock::time_point end_;
+    double done_;
+};
+
+QProgressDialog* shownProgressDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QStringLiteral("popupProgress")) {
+            return qobject_cast<QProgressDialog*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+// A window with a button, as the editor's window is to the wait.
+class WaitForTest : public testing::Test {
+protected:
+    void SetUp() override {
+        button_ = new QPushButton(QStringLiteral("Send"), &window_);
+        QObject::connect(button_, &QPushButton::clicked, [this] { ++clicks_; });
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    void TearDown() override {
+        window_.hide();
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(widget->isVisible())
+                << "left open: " << widget->windowTitle().toStdString();
+        }
+    }
+
+    QWidget window_;
+    QPushButton* button_ = nullptr;
+    int clicks_ = 0;
+    ui::QtPopups popups_{&window_};
+};
+
+TEST_F(WaitForTest, WorkAlreadyOverReturnsAtOnceWithoutRunningTheEventLoop) {
+    bool queued_call_ran = false;
+    QMetaObject::invokeMethod(
+        &window_, [&] { queued_call_ran = true; }, Qt::QueuedConnection);
+    int asked = 0;
+    EXPECT_TRUE(popups_.waitFor("Sending 1 row to Synth", [&]() -> std::optional<double> {
+        ++asked;
+        return std::nullopt;
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(queued_call_ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(queued_call_ran);
+}
+
+TEST_F(WaitForTest, WorkUnderASecondShowsNoDialogAndTakesNoInputButRunsQueuedCalls) {
+    const Work work(300ms);
+    bool queued_call_ran_meanwhile = false;
+    QMetaObject::invokeMethod(
+        &window_, [&] { queued_call_ran_meanwhile = work.running(); }, Qt::QueuedConnection);
+    // Runs from inside the wait, which the work lasts longer than.
+    QTimer::singleShot(0, [this] {
+        QTest::mouseClick(button_, Qt::LeftButton);
+        button_->setFocus();
+        QTest::keyClick(button_, Qt::Key_Space);
+        QTest::keyClick(button_, Qt::Key_Escape);
+    });
+    bool dialog_shown = false;
+    EXPECT_TRUE(popups_.waitFor("Sending 2 rows to Synth", [&] {
+        dialog_shown = dialog_shown || shownProgressDialog() != nullptr;
+        return work.progress();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog_shown);
+    EXPECT_TRUE(queued_call_ran_meanwhile);
+    EXPECT_EQ(clicks_, 0);
+    // Input reaches the window again once the wait is over.
+    QTest::mouseClick(button_, Qt::LeftButton);
+    EXPECT_EQ(clicks_, 1);
+}
+
+struct CancelCase {
+    std::string name;
+    std::function<void(QProgressDialog& dialog)> cancel;
+};
+
+const CancelCase CANCEL_CASES[] = {
+    {"cancel_button",
+     [](QProgressDialog& dialog) {
+         auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("popupCancel"));
+         ASSERT_NE(cancel, nullptr);
+         QTest::mouseClick(cancel, Qt::LeftButton);
+     }},
+    {"escape", [](QProgressDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+};
+
+class WaitForCancel : public WaitForTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(WaitForCancel, LongWorkShowsTheProgressDialogWhoseCancelReturnsFalse) {
+    const Work work(10s, 0.25);
+    bool dialog_seen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = shownProgressDialog();
+        if (dialog == nullptr) {
+            return;
+        }
+        watch.stop();
+        dialog_seen = true;
+        auto* label = dialog->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Sending 3 rows to Synth"));
+        EXPECT_EQ(dialog->value() * 4, dialog->maximum());
+        GetParam().cancel(*dialog);
+    });
+    watch.start(20);
+    EXPECT_FALSE(popups_.waitFor("Sending 3 rows to Synth", [&] { return work.progress(); }));
+    EXPECT_TRUE(dialog_seen);
+    EXPECT_TRUE(work.running());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WaitForCancel, testing::ValuesIn(CANCEL_CASES),
+                         caseName<CancelCase>);
+
+TEST_F(WaitForTest, LongWorkThatEndsClosesTheDialogAndReturnsTrue) {
+    const Work work(1300ms);
+    bool dialog_seen = false;
+    EXPECT_TRUE(popups_.waitFor("Sending 4 rows to Synth", [&] {
+        dialog_seen = dialog_seen || shownProgressDialog() != nullptr;
+        return work.progress();
+    }));
+    EXPECT_TRUE(dialog_seen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+}
+
+} // namespace
