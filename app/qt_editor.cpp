@@ -8,6 +8,7 @@
 #include "app/startup.hpp"
 #include "core/event_keys.hpp"
 #include "ports/ports_dialog.hpp"
+#include "ports/rtmidi_ports.hpp"
 #include "rows/edit_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
@@ -92,7 +93,9 @@ int runEditor(int argc, char** argv) {
                              [&window](std::string_view line) { window.showConsoleLine(line); });
     std::ostream console(&console_echo);
     ConsoleFlushingPopups handler_popups(focus_returning_popups, console);
-    core::Context context{state, handler_popups, window, console};
+    // Asks the MIDI systems nothing before a command needs a port.
+    ports::RtMidiPorts midi_ports;
+    core::Context context{state, handler_popups, window, console, &midi_ports};
 
     window.setCommandAvailable(
         [&state](std::string_view key) { return commandAvailable(state, key); });

@@ -6,14 +6,17 @@
 #   scripts/deps.sh               the same as test
 set -euo pipefail
 
-# gzip compresses the manual page and the changelog that the build installs.
-editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip)
+# gzip compresses the manual page and the changelog that the build installs; RtMidi reaches
+# the MIDI ports of ALSA and JACK (its package brings theirs).
+editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
 # FAT32 and exFAT card images, lintian for the package check, and the accessibility bus
-# (dbus-run-session) with a Python client for the end-to-end tests that read the window over it.
+# (dbus-run-session) with a Python client for the end-to-end tests that read the window over it,
+# and a JACK server for the tests and benchmarks of the MIDI ports.
 test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
+    jackd2
     clang-format-14
     clang libclang-rt-14-dev
     dbus dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0
@@ -50,6 +53,11 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq || true
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# jackd2 asks at install whether it may run with real-time priority: the tests need not.
+if [[ " ${missing[*]} " == *" jackd2 "* ]]; then
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo[@]}" debconf-set-selections
+fi
+# Through env, so that sudo does not drop it.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+"${apt[@]}" update -qq || true
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#include "ports/midi_systems.hpp"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <mutex>
+
+namespace ports {
+
+namespace {
+
+void ignoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+void ignoreJackMessage(const char* /*message*/) {}
+
+} // namespace
+
+bool alsaSequencerOpens() {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { snd_lib_error_set_handler(ignoreAlsaMessage); });
+    snd_seq_t* sequencer = nullptr;
+    if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+        return false;
+    }
+    snd_seq_close(sequencer);
+    return true;
+}
+
+bool jackServerAnswers() {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] {
+        jack_set_error_function(ignoreJackMessage);
+        jack_set_info_function(ignoreJackMessage);
+    });
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(CLIENT_NAME, JackNoStartServer, &status);
+    if (client == nullptr) {
+        return false;
+    }
+    jack_client_close(client);
+    return true;
+}
+
+} // namespace ports

@@ -1,0 +1,274 @@
+#include "ports/rtmidi_ports.hpp"
+
+#include "ports/midi_systems.hpp"
+
+#include <RtMidi.h>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace ports {
+
+namespace {
+
+constexpr const char* OUTPUT_PORT_NAME = "Sorvane Editor output";
+constexpr const char* INPUT_PORT_NAME = "Sorvane Editor input";
+
+// Where an RtMidi object reports a problem instead of printing it (and, for an error, instead
+// of throwing it). What it reports during a call of ours is kept for that call to throw; what
+// an open input reports later goes on to its receiver.
+class ErrorRecorder {
+public:
+    void watch(RtMidi& midi) { midi.setErrorCallback(&ErrorRecorder::report, this); }
+
+    void throwIfReported() {
+        std::optional<std::string> reported;
+        {
+            const std::lock_guard lock(mutex_);
+            reported = std::exchange(first_, std::nullopt);
+        }
+        if (reported) {
+            throw core::PortError(*reported);
+        }
+    }
+
+    void forwardTo(std::function<void(std::string_view)> failed) {
+        std::optional<std::string> reported;
+        {
+            const std::lock_guard lock(mutex_);
+            forward_ = failed;
+            reported = std::exchange(first_, std::nullopt);
+        }
+        if (reported && failed) {
+            failed(*reported);
+        }
+    }
+
+private:
+    static void report(RtMidiError::Type type, const std::string& text, void* self) {
+        if (type == RtMidiError::DEBUG_WARNING) {
+            return;
+        }
+        auto& recorder = *static_cast<ErrorRecorder*>(self);
+        std::function<void(std::string_view)> forward;
+        {
+            const std::lock_guard lock(recorder.mutex_);
+            if (!recorder.forward_) {
+                if (!recorder.first_) {
+                    recorder.first_ = text;
+                }
+                return;
+            }
+            forward = recorder.forward_;
+        }
+        forward(text);
+    }
+
+    std::mutex mutex_;
+    std::optional<std::string> first_;
+    std::function<void(std::string_view)> forward_;
+};
+
+struct System {
+    RtMidi::Api api;
+    std::string suffix; // after each port's name, as " (JACK)"
+};
+
+std::string displayName(RtMidi::Api api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return "ALSA";
+    case RtMidi::UNIX_JACK:
+        return "JACK";
+    default:
+        return RtMidi::getApiDisplayName(api);
+    }
+}
+
+bool canStart(RtMidi::Api api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return alsaSequencerOpens();
+    case RtMidi::UNIX_JACK:
+        return jackServerAnswers();
+    case RtMidi::RTMIDI_DUMMY: // built when there is no system at all: it has no ports
+        return false;
+    default: // the systems of other platforms: RtMidi's constructor tells
+        return true;
+    }
+}
+
+std::vector<System> systemsThatStart() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    std::vector<System> systems;
+    for (const RtMidi::Api api : apis) {
+        if (canStart(api)) {
+            systems.push_back({api, " (" + displayName(api) + ")"});
+        }
+    }
+    return systems;
+}
+
+// Midi is RtMidiIn or RtMidiOut; the recorder must outlive the client.
+template <class Midi> std::unique_ptr<Midi> newClient(RtMidi::Api api, ErrorRecorder& errors) {
+    auto midi = std::make_unique<Midi>(api, CLIENT_NAME);
+    errors.watch(*midi);
+    errors.throwIfReported();
+    return midi;
+}
+
+template <class Midi> std::vector<std::string> portNames(Midi& midi) {
+    std::vector<std::string> names;
+    const unsigned int count = midi.getPortCount();
+    for (unsigned int number = 0; number < count; ++number) {
+        names.push_back(midi.getPortName(number));
+    }
+    return names;
+}
+
+// A system that fails while it is listed is left out, as one that cannot start is.
+template <class Midi> std::vector<std::string> listedNames() {
+    std::vector<std::string> names;
+    for (const System& system : systemsThatStart()) {
+        try {
+            ErrorRecorder errors;
+            const auto midi = newClient<Midi>(system.api, errors);
+            const std::vector<std::string> ports = portNames(*midi);
+            errors.throwIfReported();
+            for (const std::string& port : ports) {
+                names.push_back(port + system.suffix);
+            }
+        } catch (const RtMidiError&) {
+        } catch (const core::PortError&) {
+        }
+    }
+    return names;
+}
+
+template <class Midi> struct FoundPort {
+    std::unique_ptr<Midi> midi; // a client of the port's system
+    unsigned int number = 0;    // the port's number there now
+};
+
+// The port of a listed name, looked for again now: its number may have changed.
+template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRecorder& errors) {
+    for (const System& system : systemsThatStart()) {
+        if (!name.ends_with(system.suffix)) {
+            continue;
+        }
+        const std::string port = name.substr(0, name.size() - system.suffix.size());
+        auto midi = newClient<Midi>(system.api, errors);
+        const std::vector<std::string> ports = portNames(*midi);
+        errors.throwIfReported();
+        for (unsigned int number = 0; number < ports.size(); ++number) {
+            if (ports[number] == port) {
+                return {std::move(midi), number};
+            }
+        }
+    }
+    throw core::PortError("MIDI port not found: " + name);
+}
+
+class RtMidiOutput : public core::MidiOutput {
+public:
+    explicit RtMidiOutput(const std::string& name) {
+        FoundPort<RtMidiOut> found = findPort<RtMidiOut>(name, errors_);
+        out_ = std::move(found.midi);
+        out_->openPort(found.number, OUTPUT_PORT_NAME);
+        errors_.throwIfReported();
+    }
+    RtMidiOutput(const RtMidiOutput&) = delete;
+    RtMidiOutput& operator=(const RtMidiOutput&) = delete;
+
+    void send(std::span<const std::uint8_t> message) override {
+        if (message.empty()) {
+            return;
+        }
+        try {
+            out_->sendMessage(message.data(), message.size());
+        } catch (const RtMidiError& error) {
+            throw core::PortError(error.what());
+        }
+        errors_.throwIfReported();
+    }
+
+private:
+    ErrorRecorder errors_; // first: it hears the port closing
+    std::unique_ptr<RtMidiOut> out_;
+};
+
+class RtMidiInput : public core::MidiInput {
+public:
+    RtMidiInput(const std::string& name, core::InputReceiver receiver)
+        : receiver_(std::move(receiver)) {
+        FoundPort<RtMidiIn> found = findPort<RtMidiIn>(name, errors_);
+        in_ = std::move(found.midi);
+        // System exclusive messages too, so that they can be counted; the capture queue drops
+        // clock and active sensing.
+        in_->ignoreTypes(false, false, false);
+        in_->setCallback(&RtMidiInput::deliver, &receiver_);
+        in_->openPort(found.number, INPUT_PORT_NAME);
+        errors_.throwIfReported();
+        errors_.forwardTo(receiver_.failed);
+    }
+    RtMidiInput(const RtMidiInput&) = delete;
+    RtMidiInput& operator=(const RtMidiInput&) = delete;
+    // Closing returns once the callback has run for the last time; the receiver stays until
+    // then, and what the system reports while closing is no failure of the capture.
+    ~RtMidiInput() override {
+        errors_.forwardTo({});
+        in_.reset();
+    }
+
+private:
+    // On the system's own thread, once for each complete message.
+    static void deliver(double /*seconds*/, std::vector<unsigned char>* message, void* user) {
+        auto& receiver = *static_cast<core::InputReceiver*>(user);
+        if (message == nullptr || message->empty()) {
+            return;
+        }
+        try {
+            receiver.message(*message);
+        } catch (const std::exception& error) { // must not unwind into the system's thread
+            if (receiver.failed) {
+                receiver.failed(error.what());
+            }
+        }
+    }
+
+    core::InputReceiver receiver_;
+    ErrorRecorder errors_;
+    std::unique_ptr<RtMidiIn> in_;
+};
+
+} // namespace
+
+std::vector<std::string> RtMidiPorts::outputNames() {
+    return listedNames<RtMidiOut>();
+}
+
+std::vector<std::string> RtMidiPorts::inputNames() {
+    return listedNames<RtMidiIn>();
+}
+
+std::unique_ptr<core::MidiOutput> RtMidiPorts::openOutput(const std::string& name) {
+    try {
+        return std::make_unique<RtMidiOutput>(name);
+    } catch (const RtMidiError& error) {
+        throw core::PortError(error.what());
+    }
+}
+
+std::unique_ptr<core::MidiInput> RtMidiPorts::openInput(const std::string& name,
+                                                        core::InputReceiver receiver) {
+    try {
+        return std::make_unique<RtMidiInput>(name, std::move(receiver));
+    } catch (const RtMidiError& error) {
+        throw core::PortError(error.what());
+    }
+}
+
+} // namespace ports

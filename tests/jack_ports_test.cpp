@@ -1,0 +1,296 @@
+// The RtMidi ports through a real JACK server of the test's own: listing, opening, sending,
+// receiving, and the port commands over them.
+#include "core/event_keys.hpp"
+#include "handler_harness.hpp"
+#include "jack_server.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "midi_test_support.hpp"
+#include "ports/port_commands.hpp"
+#include "ports/rtmidi_ports.hpp"
+
+#include <RtMidi.h>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+
+constexpr auto ARRIVAL_LIMIT = 10s; // generous: a loaded machine may be slow to run JACK
+
+using Messages = std::vector<Bytes>;
+
+Bytes joined(const Messages& messages) {
+    Bytes bytes;
+    for (const Bytes& message : messages) {
+        bytes.insert(bytes.end(), message.begin(), message.end());
+    }
+    return bytes;
+}
+
+// A port of the test's own, on a JACK client of its own, that keeps what arrives.
+class TestInput {
+public:
+    static constexpr const char* LISTED = "Test Input:in (JACK)";
+
+    TestInput() : in_(RtMidi::UNIX_JACK, "Test Input") {
+        in_.ignoreTypes(false, false, false);
+        in_.setCallback(&TestInput::arrived, this);
+        in_.openVirtualPort("in");
+    }
+
+    // What arrived once it holds this many bytes, or what there is after the limit.
+    Messages waitForBytes(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        arrival_.wait_for(lock, ARRIVAL_LIMIT, [&] { return joined(messages_).size() >= count; });
+        return messages_;
+    }
+
+private:
+    static void arrived(double /*seconds*/, std::vector<unsigned char>* message, void* self) {
+        auto& input = *static_cast<TestInput*>(self);
+        {
+            const std::lock_guard lock(input.mutex_);
+            input.messages_.emplace_back(message->begin(), message->end());
+        }
+        input.arrival_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable arrival_;
+    Messages messages_;
+    RtMidiIn in_; // last: it closes first
+};
+
+class TestOutput {
+public:
+    static constexpr const char* LISTED = "Test Output:out (JACK)";
+
+    TestOutput() : out_(RtMidi::UNIX_JACK, "Test Output") { out_.openVirtualPort("out"); }
+    void send(const Messages& messages) {
+        for (const Bytes& message : messages) {
+            out_.sendMessage(&message);
+        }
+    }
+
+private:
+    RtMidiOut out_;
+};
+
+// What an input opened by the ports delivers, for the test's thread to wait for.
+struct Delivered {
+    std::mutex mutex;
+    std::condition_variable arrival;
+    Messages messages;
+
+    core::InputReceiver receiver() {
+        return {[this](std::span<const std::uint8_t> message) {
+                    {
+                        const std::lock_guard lock(mutex);
+                        messages.emplace_back(message.begin(), message.end());
+                    }
+                    arrival.notify_all();
+                },
+                [](std::string_view reason) { ADD_FAILURE() << "input failed: " << reason; }};
+    }
+    Messages waitFor(std::size_t count) {
+        std::unique_lock lock(mutex);
+        arrival.wait_for(lock, ARRIVAL_LIMIT, [&] { return messages.size() >= count; });
+        return messages;
+    }
+};
+
+const Messages SOME_MESSAGES = {
+    {0x90, 0x3C, 0x64}, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {0xB3, 0x07, 0x64}, {0xC0, 0x05}};
+
+using JackPortsTest = JackServerTest;
+
+TEST_F(JackPortsTest, ListsThePortsOfJackAndShowsItsClientOnceAPortIsOpen) {
+    const TestInput test_input;
+    const TestOutput test_output;
+    ports::RtMidiPorts ports;
+
+    EXPECT_THAT(ports.outputNames(), Contains(TestInput::LISTED));
+    EXPECT_THAT(ports.inputNames(), Contains(TestOutput::LISTED));
+    EXPECT_THAT(ports.inputNames(), Not(Contains("Sorvane Editor:Sorvane Editor output (JACK)")));
+
+    const auto output = ports.openOutput(TestInput::LISTED);
+    EXPECT_THAT(ports.inputNames(), Contains("Sorvane Editor:Sorvane Editor output (JACK)"));
+
+    for (const std::string name :
+         {"Test Input:gone (JACK)", "Test Input:in", "Test Input:in (ALSA)"}) {
+        try {
+            ports.openOutput(name);
+            ADD_FAILURE() << "opened " << name;
+        } catch (const core::PortError& error) {
+            EXPECT_EQ(error.what(), "MIDI port not found: " + name);
+        }
+        EXPECT_THROW(ports.openInput(name, {}), core::PortError) << name;
+    }
+}
+
+TEST_F(JackPortsTest, AnOutputSendsAndAnInputReceivesWholeMessagesSystemExclusiveIncluded) {
+    TestInput test_input;
+    TestOutput test_output;
+    ports::RtMidiPorts ports;
+
+    const auto output = ports.openOutput(TestInput::LISTED);
+    for (const Bytes& message : SOME_MESSAGES) {
+        output->send(message);
+    }
+    EXPECT_EQ(test_input.waitForBytes(joined(SOME_MESSAGES).size()), SOME_MESSAGES);
+
+    Delivered delivered;
+    auto input = ports.openInput(TestOutput::LISTED, delivered.receiver());
+    test_output.send(SOME_MESSAGES);
+    EXPECT_EQ(delivered.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
+
+    // Closed: what comes after is not delivered.
+    input.reset();
+    test_output.send(SOME_MESSAGES);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(delivered.waitFor(0).size(), SOME_MESSAGES.size());
+}
+
+// The port commands with the real ports under them.
+class JackCommandsTest : public JackServerTest {
+protected:
+    void SetUp() override {
+        JackServerTest::SetUp();
+        editor.context.ports = &rtmidi_ports;
+        editor.state.selected_type = {std::string(core::FILE)};
+        editor.state.selected_path = "/card/syx/take.srq";
+    }
+
+    // Takes in what the capture received each time it asks, until it put in this many rows.
+    void takeCapturedRowsUntil(std::size_t rows) {
+        const auto deadline = std::chrono::steady_clock::now() + ARRIVAL_LIMIT;
+        while (editor.state.midi.capture && editor.state.midi.capture->rows < rows &&
+               std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& key : editor.views.takeRaisedLater()) {
+                ASSERT_EQ(key, core::keys::CAPTURE_ARRIVED);
+                ports::takeCapturedRows(editor.context, {key, {}, {}, {}});
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    ports::RtMidiPorts rtmidi_ports;
+    HandlerHarness editor;
+};
+
+TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
+    TestInput test_input;
+    auto& rows = editor.state.listbox_data;
+    rows = midi::parseMidiFile(SAMPLE_CARD "/Songs/verse.srq").rows;
+    ASSERT_FALSE(rows.empty());
+    rows.insert(rows.begin() + 2, midi::MarkerRow{midi::Marker::SPP});
+    midi::RowList sent_rows = rows;
+    std::erase(sent_rows, midi::Row{midi::MarkerRow{midi::Marker::SPP}});
+    const Bytes expected = midi::encodeRows(sent_rows);
+    editor.state.midi.chosen.output = TestInput::LISTED;
+
+    ports::sendAllRows(editor.context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+
+    EXPECT_EQ(joined(test_input.waitForBytes(expected.size())), expected);
+    EXPECT_TRUE(editor.popups.calls.empty()) << editor.popups.calls.front();
+    EXPECT_EQ(editor.console.str(), "Not sent: 1 SPP rows\n");
+}
+
+TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
+    // A recorded stream with running status; JACK carries whole messages, so the test's
+    // output sends it broken into them.
+    const Bytes recorded = {0x90, 0x3C, 0x64, 0x3E, 0x64, 0xF8, 0x40, 0x64, 0xFE, 0xB0, 0x07,
+                            0x64, 0x0A, 0x40, 0xFA, 0xC0, 0x05, 0x06, 0xF8, 0xFC, 0xF0, 0x7E,
+                            0x7F, 0x06, 0x01, 0xF7, 0x80, 0x3C, 0x00, 0xE0, 0x00, 0x40};
+    const Messages sent = {{0x90, 0x3C, 0x64},
+                           {0x90, 0x3E, 0x64},
+                           {0xF8},
+                           {0x90, 0x40, 0x64},
+                           {0xFE},
+                           {0xB0, 0x07, 0x64},
+                           {0xB0, 0x0A, 0x40},
+                           {0xFA},
+                           {0xC0, 0x05},
+                           {0xC0, 0x06},
+                           {0xF8},
+                           {0xFC},
+                           {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7},
+                           {0x80, 0x3C, 0x00},
+                           {0xE0, 0x00, 0x40}};
+    midi::RowList captured = midi::parseMidiData(recorded);
+    std::erase(captured, midi::Row{midi::MarkerRow{midi::Marker::Clock}});
+    ASSERT_EQ(captured.size(), 11U);
+
+    TestOutput test_output;
+    auto& rows = editor.state.listbox_data;
+    const Bytes before = {0xC0, 0x01, 0xC0, 0x02};
+    rows = midi::parseMidiData(before);
+    const midi::RowList loaded = rows;
+    editor.state.midi.chosen.input = TestOutput::LISTED;
+    const core::Event capture{std::string(core::keys::CAPTURE), {}, {0}, {}};
+
+    ports::toggleCapture(editor.context, capture);
+    ASSERT_TRUE(editor.state.midi.capture);
+    test_output.send(sent);
+    takeCapturedRowsUntil(captured.size());
+    ports::toggleCapture(editor.context, capture);
+
+    midi::RowList expected = {loaded[0]};
+    expected.insert(expected.end(), captured.begin(), captured.end());
+    expected.push_back(loaded[1]);
+    EXPECT_EQ(describe(rows), describe(expected));
+    EXPECT_EQ(editor.console.str(),
+              "Capture stopped: 11 rows, 1 system exclusive messages left out\n");
+    EXPECT_TRUE(editor.popups.calls.empty()) << editor.popups.calls.front();
+    editor.state.history.undo(rows);
+    EXPECT_EQ(describe(rows), describe(loaded));
+    EXPECT_FALSE(editor.state.history.canUndo());
+}
+
+// Waits as the scripted popups do, and has the server crash once the sending is under way.
+class CrashingPopups : public ScriptedPopups {
+public:
+    std::function<void()> crash;
+
+    bool waitFor(std::string_view text,
+                 const std::function<std::optional<double>()>& progress) override {
+        return ScriptedPopups::waitFor(text, [&]() -> std::optional<double> {
+            const std::optional<double> done = progress();
+            if (crash && done && *done > 0.0) {
+                std::exchange(crash, {})();
+            }
+            return done;
+        });
+    }
+};
+
+TEST_F(JackCommandsTest, SendAllRowsGivesUpWhenTheServerDiesAndLeavesTheRowsAlone) {
+    TestInput test_input;
+    CrashingPopups popups;
+    popups.crash = [this] { server->crash(); };
+    core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};
+    // 15,000 bytes: almost five seconds at a cable's pace, and more than RtMidi's JACK buffer
+    // holds once nothing empties it.
+    auto& rows = editor.state.listbox_data;
+    for (int row = 0; row < 5000; ++row) {
+        rows.push_back(midi::makeCommandRow("", midi::NOTE_ON, row % 128, 100, 0));
+    }
+    const midi::RowList loaded = rows;
+    editor.state.midi.chosen.output = TestInput::LISTED;
+
+    ports::sendAllRows(context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+
+    EXPECT_FALSE(popups.crash) << "the sending was over before the server could crash";
+    EXPECT_THAT(popups.calls,
+                ElementsAre(PopupCall{"message", "The MIDI output stopped answering"}));
+    EXPECT_TRUE(rows == loaded);
+}
+
+} // namespace
