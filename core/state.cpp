@@ -25,7 +25,10 @@ bool isMidiFileSelected(const EditorState& state) {
 }
 
 std::string unsavedChangesText(const EditorState& state) {
-    if (!state.history.hasUnsavedChanges()) {
+    // A capture's rows become one undo step only when it stops; until then they are there all
+    // the same.
+    const bool capturing_rows = state.midi.capture && state.midi.capture->rows > 0;
+    if (!state.history.hasUnsavedChanges() && !capturing_rows) {
         return {};
     }
     return "Unsaved changes: " + state.rows_file_path;

@@ -128,6 +128,7 @@ void startCapture(core::Context& context, const core::Event& event) {
         auto input = context.ports->openInput(midi.chosen.input, std::move(receiver));
         midi.capture =
             core::Capture{std::move(input), std::move(queue), captureStart(context, event)};
+        context.console << "Capture from MIDI input " << midi.chosen.input << '\n';
     } catch (const core::PortError& error) {
         context.popups.message(error.what());
     }

@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         state.selected_type = {"file"};
         state.selected_path = "A:/syx/song.srq";
+        state.rows_file_path = state.selected_path;
         state.listbox_data = midi::parseMidiData(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5});
         fake.outputs = {"out"};
         fake.inputs = {"in"};
@@ -205,13 +206,17 @@ TEST_F(PortsTest, CaptureInsertsReaderRowsAfterTheSelectedRowAsOneUndoStep) {
     expected.insert(expected.begin() + 1, captured.begin(), captured.end());
     EXPECT_EQ(describe(state.listbox_data), describe(expected));
     EXPECT_EQ(views.selected_row, 6U) << "the newest row is selected";
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: A:/syx/song.srq")
+        << "a capture's rows are unsaved before it stops";
 
     press(keys::CAPTURE);
     EXPECT_FALSE(state.midi.capture);
     EXPECT_FALSE(fake.play("in", {0x90, 1, 1})) << "the input is closed";
-    EXPECT_EQ(console.str(), "Capture stopped: 6 rows, 1 system exclusive messages left out\n");
+    EXPECT_EQ(console.str(), "Capture from MIDI input in\n"
+                             "Capture stopped: 6 rows, 1 system exclusive messages left out\n");
     press(keys::UNDO);
     EXPECT_EQ(describe(state.listbox_data), describe(before));
+    EXPECT_EQ(views.unsaved_changes, "");
     EXPECT_EQ(views.selected_row, 0U);
     press(keys::REDO);
     EXPECT_EQ(describe(state.listbox_data), describe(expected));
@@ -239,6 +244,7 @@ class CaptureStoppedByTest : public PortsTest, public testing::WithParamInterfac
 
 TEST_P(CaptureStoppedByTest, KeepsTheRowsCapturedSoFar) {
     press(keys::CAPTURE, {2});
+    console.str("");
     fake.play("in", {0x90, 1, 1});
     popups.answers = {"Yes", "Yes"};
     popups.edited = {std::nullopt};
@@ -275,7 +281,8 @@ TEST_F(PortsTest, AnInputThatVanishesMidCaptureGivesThePopupAndKeepsItsRows) {
     takeArrivals();
     EXPECT_FALSE(state.midi.capture);
     EXPECT_EQ(popups.calls, messages({"MIDI port is gone: in"}));
-    EXPECT_EQ(console.str(), "Capture stopped: 1 rows, 0 system exclusive messages left out\n");
+    EXPECT_EQ(console.str(), "Capture from MIDI input in\n"
+                             "Capture stopped: 1 rows, 0 system exclusive messages left out\n");
     EXPECT_EQ(state.listbox_data.size(), 4U);
     EXPECT_TRUE(state.history.canUndo());
 }
