@@ -3,10 +3,13 @@
 #include "ports/midi_systems.hpp"
 
 #include <RtMidi.h>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ports {
@@ -172,16 +175,43 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
     throw core::PortError("MIDI port not found: " + name);
 }
 
+// RtMidi 5.0's JACK output frees its buffer before it stops its JACK client, whose process
+// callback may be reading that buffer at that moment. Once the port is closed, the callback
+// leaves the buffer alone from its next cycle on; the output goes only once a cycle that was
+// under way has surely ended, on a thread of its own so that nobody waits for it.
+void closeLater(std::unique_ptr<RtMidiOut> out) {
+    constexpr std::chrono::milliseconds CYCLE_END{500};
+    if (!out) {
+        return;
+    }
+    out->closePort();
+    try {
+        std::thread([midi = out.get(), CYCLE_END] {
+            std::this_thread::sleep_for(CYCLE_END);
+            delete midi;
+        }).detach();
+        out.release();
+    } catch (const std::system_error&) { // no thread to be had: waited for here
+        std::this_thread::sleep_for(CYCLE_END);
+    }
+}
+
 class RtMidiOutput : public core::MidiOutput {
 public:
     explicit RtMidiOutput(const std::string& name) {
         FoundPort<RtMidiOut> found = findPort<RtMidiOut>(name, errors_);
         out_ = std::move(found.midi);
-        out_->openPort(found.number, OUTPUT_PORT_NAME);
-        errors_.throwIfReported();
+        try {
+            out_->openPort(found.number, OUTPUT_PORT_NAME);
+            errors_.throwIfReported();
+        } catch (...) {
+            closeLater(std::move(out_));
+            throw;
+        }
     }
     RtMidiOutput(const RtMidiOutput&) = delete;
     RtMidiOutput& operator=(const RtMidiOutput&) = delete;
+    ~RtMidiOutput() override { closeLater(std::move(out_)); }
 
     void send(std::span<const std::uint8_t> message) override {
         if (message.empty()) {
