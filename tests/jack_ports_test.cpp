@@ -73,6 +73,14 @@ public:
     static constexpr const char* LISTED = "Test Output:out (JACK)";
 
     TestOutput() : out_(RtMidi::UNIX_JACK, "Test Output") { out_.openVirtualPort("out"); }
+    // RtMidi's JACK output frees its buffer before its client stops: closed first, it gives a
+    // process cycle under way time to end (as ports::RtMidiPorts does).
+    ~TestOutput() {
+        out_.closePort();
+        std::this_thread::sleep_for(100ms);
+    }
+    TestOutput(const TestOutput&) = delete;
+    TestOutput& operator=(const TestOutput&) = delete;
     void send(const Messages& messages) {
         for (const Bytes& message : messages) {
             out_.sendMessage(&message);
@@ -108,6 +116,20 @@ struct Delivered {
 
 const Messages SOME_MESSAGES = {
     {0x90, 0x3C, 0x64}, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {0xB3, 0x07, 0x64}, {0xC0, 0x05}};
+
+// Each test on a JACK server of its own, or skipped with the reason when jackd cannot start.
+class JackServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why_not;
+        server = JackServer::start(why_not);
+        if (!server) {
+            GTEST_SKIP() << "No JACK server for this test: " << why_not;
+        }
+    }
+
+    std::unique_ptr<JackServer> server; // the first member: it stops after the test's clients
+};
 
 using JackPortsTest = JackServerTest;
 
