@@ -128,9 +128,12 @@ def main():
         share = cable / per_byte if per_byte > 0 else 0
         # JACK hands messages over once a period: the measure cannot tell one period apart.
         slack = send["period_share"]
-        add("Send All Rows mean rate", f"{per_byte:.1f} us/byte ({send['lost']:.0f} lost)",
-            f"cable {cable:.0f} us/byte", f"{share:.4f}x", "0.90x..1.00x of the cable",
-            0.9 <= share <= 1 + slack and send["lost"] == 0)
+        add("Send All Rows mean rate", f"{per_byte:.1f} us/byte", f"cable {cable:.0f} us/byte",
+            f"{share:.4f}x", "0.90x..1.00x of the cable", 0.9 <= share <= 1 + slack)
+        # A JACK server without real-time priority drops what a client late for its period
+        # carried: on a busy machine that is a few messages.
+        add("Send All Rows 9,000 bytes", f"{send['lost']:.0f} bytes lost", "-", "-", "none lost",
+            send["lost"] == 0)
 
     headers = ("Figure", "Value", "Baseline", "Ratio", "Target", "Holds")
     widths = [max(len(str(row[i])) for row in lines + [headers]) for i in range(len(headers))]
