@@ -154,6 +154,7 @@ template <class Midi> std::vector<std::string> listedNames() {
 template <class Midi> struct FoundPort {
     std::unique_ptr<Midi> midi; // a client of the port's system
     unsigned int number = 0;    // the port's number there now
+    RtMidi::Api api = RtMidi::UNSPECIFIED;
 };
 
 // The port of a listed name, looked for again now: its number may have changed.
@@ -168,7 +169,7 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
         errors.throwIfReported();
         for (unsigned int number = 0; number < ports.size(); ++number) {
             if (ports[number] == port) {
-                return {std::move(midi), number};
+                return {std::move(midi), number, system.api};
             }
         }
     }
@@ -178,23 +179,44 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
 // RtMidi 5.0's JACK output frees its buffer before it stops its JACK client, whose process
 // callback may be reading that buffer at that moment. Once the port is closed, the callback
 // leaves the buffer alone from its next cycle on; the output goes only once a cycle that was
-// under way has surely ended, on a thread of its own so that nobody waits for it.
+// under way has surely ended. On a thread of its own, so that nobody waits: closing also
+// waits a second for a cycle that never comes when the server has gone.
+void closeSafely(RtMidiOut* out) {
+    out->closePort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    delete out;
+}
+
 void closeLater(std::unique_ptr<RtMidiOut> out) {
-    constexpr std::chrono::milliseconds CYCLE_END{500};
     if (!out) {
         return;
     }
-    out->closePort();
     try {
-        std::thread([midi = out.get(), CYCLE_END] {
-            std::this_thread::sleep_for(CYCLE_END);
-            delete midi;
-        }).detach();
+        std::thread(closeSafely, out.get()).detach();
         out.release();
-    } catch (const std::system_error&) { // no thread to be had: waited for here
-        std::this_thread::sleep_for(CYCLE_END);
+    } catch (const std::system_error&) { // no thread to be had: closed here
+        closeSafely(out.release());
     }
 }
+
+// The message of a JACK server that went away; it stays, so that every send after it fails.
+class ServerGone {
+public:
+    void set(std::string_view reason) {
+        const std::lock_guard lock(mutex_);
+        if (!reason_) {
+            reason_ = reason;
+        }
+    }
+    std::optional<std::string> reason() const {
+        const std::lock_guard lock(mutex_);
+        return reason_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> reason_;
+};
 
 class RtMidiOutput : public core::MidiOutput {
 public:
@@ -208,14 +230,25 @@ public:
             closeLater(std::move(out_));
             throw;
         }
+        if (found.api == RtMidi::UNIX_JACK) {
+            watch_ = std::make_unique<JackServerWatch>(
+                [this](std::string_view reason) { server_gone_.set(reason); });
+        }
     }
     RtMidiOutput(const RtMidiOutput&) = delete;
     RtMidiOutput& operator=(const RtMidiOutput&) = delete;
-    ~RtMidiOutput() override { closeLater(std::move(out_)); }
+    ~RtMidiOutput() override {
+        watch_.reset();
+        closeLater(std::move(out_));
+    }
 
     void send(std::span<const std::uint8_t> message) override {
         if (message.empty()) {
             return;
+        }
+        // Refused before RtMidi's JACK output would wait, forever, for a server that is gone.
+        if (const auto reason = server_gone_.reason()) {
+            throw core::PortError(*reason);
         }
         try {
             out_->sendMessage(message.data(), message.size());
@@ -227,7 +260,9 @@ public:
 
 private:
     ErrorRecorder errors_; // first: it hears the port closing
+    ServerGone server_gone_;
     std::unique_ptr<RtMidiOut> out_;
+    std::unique_ptr<JackServerWatch> watch_;
 };
 
 class RtMidiInput : public core::MidiInput {
@@ -243,12 +278,16 @@ public:
         in_->openPort(found.number, INPUT_PORT_NAME);
         errors_.throwIfReported();
         errors_.forwardTo(receiver_.failed);
+        if (found.api == RtMidi::UNIX_JACK && receiver_.failed) {
+            watch_ = std::make_unique<JackServerWatch>(receiver_.failed);
+        }
     }
     RtMidiInput(const RtMidiInput&) = delete;
     RtMidiInput& operator=(const RtMidiInput&) = delete;
     // Closing returns once the callback has run for the last time; the receiver stays until
     // then, and what the system reports while closing is no failure of the capture.
     ~RtMidiInput() override {
+        watch_.reset();
         errors_.forwardTo({});
         in_.reset();
     }
@@ -272,6 +311,7 @@ private:
     core::InputReceiver receiver_;
     ErrorRecorder errors_;
     std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<JackServerWatch> watch_;
 };
 
 } // namespace

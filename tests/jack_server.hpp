@@ -81,6 +81,9 @@ public:
         stop(SIGKILL);
         crashed_ = true;
     }
+    // Stops the server without ending it: its clients stay connected, and nothing answers them.
+    void freeze() { signal(SIGSTOP); }
+    void thaw() { signal(SIGCONT); }
 
 private:
     JackServer() = default;
@@ -126,10 +129,17 @@ private:
         return text.str();
     }
 
+    void signal(int number) const {
+        if (pid_ > 0) {
+            ::kill(pid_, number);
+        }
+    }
+
     void stop(int signal) {
         if (pid_ < 0) {
             return;
         }
+        ::kill(pid_, SIGCONT); // a frozen server cannot stop
         ::kill(pid_, signal);
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
