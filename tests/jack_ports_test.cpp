@@ -10,8 +10,6 @@
 #include "ports/rtmidi_ports.hpp"
 
 #include <RtMidi.h>
-#include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <gmock/gmock.h>
 

@@ -29,6 +29,15 @@ public:
     }
 
     static std::unique_ptr<JackServer> start(const std::string& name, std::string& why_not) {
+        // libjack keeps the shared memory of the first server a process talks to for as long as
+        // any client of the process is open, and the ports close on threads of their own: a
+        // second server would be read through the first one's memory.
+        static const std::string first_name = name;
+        if (name != first_name) {
+            why_not = "this process had a JACK server already; each test that needs one runs in "
+                      "a process of its own, as ctest runs them";
+            return nullptr;
+        }
         auto server = std::unique_ptr<JackServer>(new JackServer);
         server->name_ = name;
         server->log_ = std::filesystem::temp_directory_path() / (server->name_ + ".log");
