@@ -236,7 +236,8 @@ public:
 
     std::vector<Arrival> waitForBytes(std::size_t count) {
         std::unique_lock lock(mutex_);
-        arrival_.wait_for(lock, 30s, [&] { return bytes_ >= count; });
+        arrival_.wait_for(lock, 10s,
+                          [&] { return bytes_ >= count; }); // longer only when some were lost
         bytes_ = 0;
         return std::exchange(arrivals_, {});
     }
