@@ -237,7 +237,7 @@ public:
     std::vector<Arrival> waitForBytes(std::size_t count) {
         std::unique_lock lock(mutex_);
         arrival_.wait_for(lock, 10s,
-                          [&] { return bytes_ >= count; }); // longer only when some were lost
+                          [&] { return bytes_ >= count; }); // that long only when some were lost
         bytes_ = 0;
         return std::exchange(arrivals_, {});
     }
