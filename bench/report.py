@@ -12,7 +12,10 @@ def load(path):
     if not os.path.exists(path):
         return {}
     with open(path) as f:
-        runs = json.load(f)["benchmarks"]
+        try:
+            runs = json.load(f)["benchmarks"]
+        except (ValueError, KeyError):  # a benchmark that crashed left no table
+            return {}
     return {run["name"].split("/iterations")[0].split("/min_time")[0]: run for run in runs}
 
 
@@ -103,6 +106,34 @@ def main():
         holds = big <= 2 * min(per_message[(kind, n)] for n in (1000, 10000, 100000))
         add(f"Growth {kind} ns/msg 10^3..10^6", costs, f"10^3: {small:.1f}",
             f"{big / small:.2f}x", "flat", holds)
+
+    ports = load(os.path.join(options.work, "ports.json"))
+    capture = ports.get("Capture/10000")
+    send = ports.get("SendRate/3000")
+    for run, figure in ((capture, "Capture 10^4 msgs into 10^6 rows"), (send, "Send All Rows rate")):
+        if run is None or run.get("error_occurred"):
+            reason = run.get("error_message", "not run") if run else "not run"
+            add(figure, f"skipped: {reason}", "-", "-", "-", False)
+    if capture is not None and not capture.get("error_occurred"):
+        batch = capture["ms_per_batch"]
+        copy_middle = ms(runs["Refresh/Copy/middle"])
+        add("Capture batch insert (10^6 rows)", f"{batch:.2f} ms (max {capture['max_ms_per_batch']:.2f})",
+            f"Copy one row {copy_middle:.2f} ms", f"{batch / copy_middle:.2f}x", "< 8 ms", batch < 8)
+        lost = capture["lost"]
+        add("Capture 10^4 msgs back to back", f"{lost:.0f} lost, {capture['batches']:.0f} batches",
+            "-", "-", "none lost", lost == 0)
+    if send is not None and not send.get("error_occurred"):
+        per_byte = send["us_per_byte"]
+        cable = send["cable_us_per_byte"]
+        share = cable / per_byte if per_byte > 0 else 0
+        # JACK hands messages over once a period: the measure cannot tell one period apart.
+        slack = send["period_share"]
+        add("Send All Rows mean rate", f"{per_byte:.1f} us/byte", f"cable {cable:.0f} us/byte",
+            f"{share:.4f}x", "0.90x..1.00x of the cable", 0.9 <= share <= 1 + slack)
+        # A JACK server without real-time priority drops what a client late for its period
+        # carried: on a busy machine that is a few messages.
+        add("Send All Rows 9,000 bytes", f"{send['lost']:.0f} bytes lost", "-", "-", "none lost",
+            send["lost"] == 0)
 
     headers = ("Figure", "Value", "Baseline", "Ratio", "Target", "Holds")
     widths = [max(len(str(row[i])) for row in lines + [headers]) for i in range(len(headers))]

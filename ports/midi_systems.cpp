@@ -41,4 +41,31 @@ bool jackServerAnswers() {
     return true;
 }
 
+struct JackServerWatch::Client {
+    jack_client_t* jack = nullptr;
+    std::function<void(std::string_view reason)> stopped;
+
+    static void shutDown(jack_status_t /*status*/, const char* reason, void* self) {
+        auto& client = *static_cast<Client*>(self);
+        client.stopped(reason != nullptr ? reason : "The JACK server stopped");
+    }
+};
+
+JackServerWatch::JackServerWatch(std::function<void(std::string_view reason)> stopped)
+    : client_(std::make_unique<Client>()) {
+    client_->stopped = std::move(stopped);
+    jack_status_t status{};
+    client_->jack = jack_client_open(CLIENT_NAME, JackNoStartServer, &status);
+    if (client_->jack != nullptr) {
+        // Called from JACK's thread that listens to the server, active client or not.
+        jack_on_info_shutdown(client_->jack, &Client::shutDown, client_.get());
+    }
+}
+
+JackServerWatch::~JackServerWatch() {
+    if (client_->jack != nullptr) {
+        jack_client_close(client_->jack);
+    }
+}
+
 } // namespace ports

@@ -19,7 +19,7 @@ namespace keys = core::keys;
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
 // A send that has not moved on for this long is given up: RtMidi's JACK output waits for room
-// forever once the server has died.
+// forever once the server stops answering.
 constexpr std::chrono::seconds STALL_LIMIT{2};
 
 bool isMarker(const midi::Row& row, midi::Marker marker) {

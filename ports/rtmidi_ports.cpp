@@ -3,10 +3,14 @@
 #include "ports/midi_systems.hpp"
 
 #include <RtMidi.h>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ports {
@@ -151,6 +155,7 @@ template <class Midi> std::vector<std::string> listedNames() {
 template <class Midi> struct FoundPort {
     std::unique_ptr<Midi> midi; // a client of the port's system
     unsigned int number = 0;    // the port's number there now
+    RtMidi::Api api = RtMidi::UNSPECIFIED;
 };
 
 // The port of a listed name, looked for again now: its number may have changed.
@@ -165,27 +170,86 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
         errors.throwIfReported();
         for (unsigned int number = 0; number < ports.size(); ++number) {
             if (ports[number] == port) {
-                return {std::move(midi), number};
+                return {std::move(midi), number, system.api};
             }
         }
     }
     throw core::PortError("MIDI port not found: " + name);
 }
 
+// RtMidi 5.0's JACK output frees its buffer before it stops its JACK client, whose process
+// callback may be reading that buffer at that moment. Once the port is closed, the callback
+// leaves the buffer alone from its next cycle on; the output goes only once a cycle that was
+// under way has surely ended. On a thread of its own, so that nobody waits: closing also
+// waits a second for a cycle that never comes when the server has gone.
+void closeSafely(RtMidiOut* out) {
+    out->closePort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    delete out;
+}
+
+void closeLater(std::unique_ptr<RtMidiOut> out) {
+    if (!out) {
+        return;
+    }
+    try {
+        std::thread(closeSafely, out.get()).detach();
+        out.release();
+    } catch (const std::system_error&) { // no thread to be had: closed here
+        closeSafely(out.release());
+    }
+}
+
+// The message of a JACK server that went away; it stays, so that every send after it fails.
+class ServerGone {
+public:
+    void set(std::string_view reason) {
+        const std::lock_guard lock(mutex_);
+        if (!reason_) {
+            reason_ = reason;
+        }
+    }
+    std::optional<std::string> reason() const {
+        const std::lock_guard lock(mutex_);
+        return reason_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> reason_;
+};
+
 class RtMidiOutput : public core::MidiOutput {
 public:
     explicit RtMidiOutput(const std::string& name) {
         FoundPort<RtMidiOut> found = findPort<RtMidiOut>(name, errors_);
         out_ = std::move(found.midi);
-        out_->openPort(found.number, OUTPUT_PORT_NAME);
-        errors_.throwIfReported();
+        try {
+            out_->openPort(found.number, OUTPUT_PORT_NAME);
+            errors_.throwIfReported();
+        } catch (...) {
+            closeLater(std::move(out_));
+            throw;
+        }
+        if (found.api == RtMidi::UNIX_JACK) {
+            watch_ = std::make_unique<JackServerWatch>(
+                [this](std::string_view reason) { server_gone_.set(reason); });
+        }
     }
     RtMidiOutput(const RtMidiOutput&) = delete;
     RtMidiOutput& operator=(const RtMidiOutput&) = delete;
+    ~RtMidiOutput() override {
+        watch_.reset();
+        closeLater(std::move(out_));
+    }
 
     void send(std::span<const std::uint8_t> message) override {
         if (message.empty()) {
             return;
+        }
+        // Refused before RtMidi's JACK output would wait, forever, for a server that is gone.
+        if (const auto reason = server_gone_.reason()) {
+            throw core::PortError(*reason);
         }
         try {
             out_->sendMessage(message.data(), message.size());
@@ -197,7 +261,9 @@ public:
 
 private:
     ErrorRecorder errors_; // first: it hears the port closing
+    ServerGone server_gone_;
     std::unique_ptr<RtMidiOut> out_;
+    std::unique_ptr<JackServerWatch> watch_;
 };
 
 class RtMidiInput : public core::MidiInput {
@@ -213,12 +279,16 @@ public:
         in_->openPort(found.number, INPUT_PORT_NAME);
         errors_.throwIfReported();
         errors_.forwardTo(receiver_.failed);
+        if (found.api == RtMidi::UNIX_JACK && receiver_.failed) {
+            watch_ = std::make_unique<JackServerWatch>(receiver_.failed);
+        }
     }
     RtMidiInput(const RtMidiInput&) = delete;
     RtMidiInput& operator=(const RtMidiInput&) = delete;
     // Closing returns once the callback has run for the last time; the receiver stays until
     // then, and what the system reports while closing is no failure of the capture.
     ~RtMidiInput() override {
+        watch_.reset();
         errors_.forwardTo({});
         in_.reset();
     }
@@ -242,6 +312,7 @@ private:
     core::InputReceiver receiver_;
     ErrorRecorder errors_;
     std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<JackServerWatch> watch_;
 };
 
 } // namespace

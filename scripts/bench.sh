@@ -46,4 +46,8 @@ export EDITOR_BENCH_MIDI="$work/rows.srq"
 "$bin/editor_bench" --benchmark_filter='^(Read|Refresh|RefillListWidget|ReloadTree|ListCard|SaveFile|SaveBytesOnce|Growth)' \
     --benchmark_format=json >"$work/main.json" 2>/dev/null
 
+# The MIDI ports through a JACK server of the benchmark's own; skipped, with the reason, where
+# jackd cannot start.
+"$bin/ports_bench" --benchmark_format=json >"$work/ports.json" 2>/dev/null || true
+
 python3 bench/report.py --work "$work" --probe "$bin/startup_probe" --card "$work/card/syx"

@@ -10,8 +10,6 @@
 #include "ports/rtmidi_ports.hpp"
 
 #include <RtMidi.h>
-#include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <gmock/gmock.h>
 
@@ -73,6 +71,14 @@ public:
     static constexpr const char* LISTED = "Test Output:out (JACK)";
 
     TestOutput() : out_(RtMidi::UNIX_JACK, "Test Output") { out_.openVirtualPort("out"); }
+    // RtMidi's JACK output frees its buffer before its client stops: closed first, it gives a
+    // process cycle under way time to end (as ports::RtMidiPorts does).
+    ~TestOutput() {
+        out_.closePort();
+        std::this_thread::sleep_for(100ms);
+    }
+    TestOutput(const TestOutput&) = delete;
+    TestOutput& operator=(const TestOutput&) = delete;
     void send(const Messages& messages) {
         for (const Bytes& message : messages) {
             out_.sendMessage(&message);
@@ -108,6 +114,20 @@ struct Delivered {
 
 const Messages SOME_MESSAGES = {
     {0x90, 0x3C, 0x64}, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {0xB3, 0x07, 0x64}, {0xC0, 0x05}};
+
+// Each test on a JACK server of its own, or skipped with the reason when jackd cannot start.
+class JackServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why_not;
+        server = JackServer::start(why_not);
+        if (!server) {
+            GTEST_SKIP() << "No JACK server for this test: " << why_not;
+        }
+    }
+
+    std::unique_ptr<JackServer> server; // the first member: it stops after the test's clients
+};
 
 using JackPortsTest = JackServerTest;
 
@@ -168,10 +188,10 @@ protected:
         editor.state.selected_path = "/card/syx/take.srq";
     }
 
-    // Takes in what the capture received each time it asks, until it put in this many rows.
-    void takeCapturedRowsUntil(std::size_t rows) {
+    // Takes in what the capture received each time it asks, until it is done or stopped.
+    void takeCapturedRowsUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + ARRIVAL_LIMIT;
-        while (editor.state.midi.capture && editor.state.midi.capture->rows < rows &&
+        while (editor.state.midi.capture && !done() &&
                std::chrono::steady_clock::now() < deadline) {
             for (const std::string& key : editor.views.takeRaisedLater()) {
                 ASSERT_EQ(key, core::keys::CAPTURE_ARRIVED);
@@ -179,6 +199,9 @@ protected:
             }
             std::this_thread::sleep_for(1ms);
         }
+    }
+    void takeCapturedRowsUntil(std::size_t rows) {
+        takeCapturedRowsUntil([&] { return editor.state.midi.capture->rows >= rows; });
     }
 
     ports::RtMidiPorts rtmidi_ports;
@@ -254,27 +277,65 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
     EXPECT_FALSE(editor.state.history.canUndo());
 }
 
-// Waits as the scripted popups do, and has the server crash once the sending is under way.
-class CrashingPopups : public ScriptedPopups {
+TEST_F(JackCommandsTest, ACaptureStopsWithTheServersMessageWhenTheServerDies) {
+    TestOutput test_output;
+    editor.state.midi.chosen.input = TestOutput::LISTED;
+    const core::Event capture{std::string(core::keys::CAPTURE), {}, {}, {}};
+    ports::toggleCapture(editor.context, capture);
+    ASSERT_TRUE(editor.state.midi.capture);
+    test_output.send({{0x90, 0x3C, 0x64}});
+    takeCapturedRowsUntil(1);
+
+    server->crash();
+    takeCapturedRowsUntil([] { return false; });
+
+    EXPECT_FALSE(editor.state.midi.capture);
+    EXPECT_THAT(editor.popups.calls,
+                ElementsAre(PopupCall{"message", "JACK server has been closed"}));
+    EXPECT_EQ(editor.console.str(),
+              "Capture stopped: 1 rows, 0 system exclusive messages left out\n");
+    EXPECT_EQ(editor.state.listbox_data.size(), 1U);
+}
+
+// Waits as the scripted popups do, and does something to the server once the sending is under
+// way.
+class FaultingPopups : public ScriptedPopups {
 public:
-    std::function<void()> crash;
+    std::function<void()> fault;
 
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override {
         return ScriptedPopups::waitFor(text, [&]() -> std::optional<double> {
             const std::optional<double> done = progress();
-            if (crash && done && *done > 0.0) {
-                std::exchange(crash, {})();
+            if (fault && done && *done > 0.0) {
+                std::exchange(fault, {})();
             }
             return done;
         });
     }
 };
 
-TEST_F(JackCommandsTest, SendAllRowsGivesUpWhenTheServerDiesAndLeavesTheRowsAlone) {
+struct ServerFault {
+    std::string name;
+    void (JackServer::*fault)();
+    std::string popup;
+};
+
+const ServerFault SERVER_FAULTS[] = {
+    // The output hears of it and refuses the next message with JACK's word.
+    {"killed", &JackServer::crash, "JACK server has been closed"},
+    // Still there but silent: RtMidi's output waits for room for good once its buffer is full,
+    // and the wait gives up after two seconds without progress.
+    {"frozen", &JackServer::freeze, "The MIDI output stopped answering"},
+};
+
+class JackServerFaultTest : public JackCommandsTest,
+                            public testing::WithParamInterface<ServerFault> {};
+
+TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
     TestInput test_input;
-    CrashingPopups popups;
-    popups.crash = [this] { server->crash(); };
+    FaultingPopups popups;
+    popups.fault = [this] { (server.get()->*GetParam().fault)(); };
     core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};
     // 15,000 bytes: almost five seconds at a cable's pace, and more than RtMidi's JACK buffer
     // holds once nothing empties it.
@@ -286,11 +347,14 @@ TEST_F(JackCommandsTest, SendAllRowsGivesUpWhenTheServerDiesAndLeavesTheRowsAlon
     editor.state.midi.chosen.output = TestInput::LISTED;
 
     ports::sendAllRows(context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+    server->thaw();
 
-    EXPECT_FALSE(popups.crash) << "the sending was over before the server could crash";
-    EXPECT_THAT(popups.calls,
-                ElementsAre(PopupCall{"message", "The MIDI output stopped answering"}));
+    EXPECT_FALSE(popups.fault) << "the sending was over before the fault";
+    EXPECT_THAT(popups.calls, ElementsAre(PopupCall{"message", GetParam().popup}));
     EXPECT_TRUE(rows == loaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, JackServerFaultTest, testing::ValuesIn(SERVER_FAULTS),
+                         caseName<ServerFault>);
 
 } // namespace

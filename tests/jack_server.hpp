@@ -6,17 +6,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ; // NOLINT: POSIX names it so
 
 // A JACK server of the test's own on the dummy driver, under a name no other process uses, so
 // that it can clash with nothing on the machine. The process's JACK clients find it through
@@ -27,9 +24,22 @@ public:
     // The server once it answers; nothing when jackd cannot start here, with the reason.
     static std::unique_ptr<JackServer> start(std::string& why_not) {
         static int started = 0;
+        return start("sorvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started),
+                     why_not);
+    }
+
+    static std::unique_ptr<JackServer> start(const std::string& name, std::string& why_not) {
+        // libjack keeps the shared memory of the first server a process talks to for as long as
+        // any client of the process is open, and the ports close on threads of their own: a
+        // second server would be read through the first one's memory.
+        static const std::string first_name = name;
+        if (name != first_name) {
+            why_not = "this process had a JACK server already; each test that needs one runs in "
+                      "a process of its own, as ctest runs them";
+            return nullptr;
+        }
         auto server = std::unique_ptr<JackServer>(new JackServer);
-        server->name_ =
-            "sorvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
+        server->name_ = name;
         server->log_ = std::filesystem::temp_directory_path() / (server->name_ + ".log");
         ::setenv("JACK_DEFAULT_SERVER", server->name_.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -38,7 +48,7 @@ public:
                               "48000", "-p", "128"},
                              server->log_.string());
         if (server->pid_ < 0) {
-            why_not = "jackd could not be run";
+            why_not = "no process could be started for jackd";
             return nullptr;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -46,7 +56,9 @@ public:
             int status = 0;
             if (::waitpid(server->pid_, &status, WNOHANG) == server->pid_) {
                 server->pid_ = -1;
-                why_not = "jackd stopped at once: " + server->logText();
+                why_not = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                              ? "jackd could not be run (is jackd2 installed?)"
+                              : "jackd stopped at once: " + server->logText();
                 return nullptr;
             }
             if (std::chrono::steady_clock::now() > deadline) {
@@ -63,10 +75,11 @@ public:
         std::error_code ignored;
         std::filesystem::remove(log_, ignored);
         if (crashed_) {
-            // The shared memory a killed server held (some 100 MB) stays until another server
-            // starts, which takes it over, and stops cleanly, which gives it back.
+            // A killed server keeps its place in JACK's table of servers, which has eight, and
+            // its shared memory (some 100 MB). A server of the same name takes both over, and
+            // gives them back when it stops cleanly.
             std::string why_not;
-            JackServer::start(why_not);
+            JackServer::start(name_, why_not);
         }
     }
     JackServer(const JackServer&) = delete;
@@ -77,27 +90,36 @@ public:
         stop(SIGKILL);
         crashed_ = true;
     }
+    // Stops the server without ending it: its clients stay connected, and nothing answers them.
+    void freeze() { signal(SIGSTOP); }
+    void thaw() { signal(SIGCONT); }
 
 private:
     JackServer() = default;
 
+    // The child is told to stop when this process ends, even by a crash that runs no
+    // destructor, so that no server is ever left behind.
     static pid_t spawn(const std::vector<std::string>& arguments, const std::string& output) {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) { // only calls that are safe between fork and exec
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            if (::getppid() != parent || out < 0 || in < 0) {
+                ::_exit(127);
+            }
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
         }
-        posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
 
@@ -116,10 +138,17 @@ private:
         return text.str();
     }
 
+    void signal(int number) const {
+        if (pid_ > 0) {
+            ::kill(pid_, number);
+        }
+    }
+
     void stop(int signal) {
         if (pid_ < 0) {
             return;
         }
+        ::kill(pid_, SIGCONT); // a frozen server cannot stop
         ::kill(pid_, signal);
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -150,18 +179,4 @@ private:
     std::string name_;
     std::filesystem::path log_;
     bool crashed_ = false;
-};
-
-// Each test on a JACK server of its own, or skipped with the reason when jackd cannot start.
-class JackServerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string why_not;
-        server = JackServer::start(why_not);
-        if (!server) {
-            GTEST_SKIP() << "No JACK server for this test: " << why_not;
-        }
-    }
-
-    std::unique_ptr<JackServer> server; // the first member: it stops after the test's clients
 };
