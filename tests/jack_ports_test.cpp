@@ -270,6 +270,7 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
     expected.push_back(loaded[1]);
     EXPECT_EQ(describe(rows), describe(expected));
     EXPECT_EQ(editor.console.str(),
+              "Capture from MIDI input Test Output:out (JACK)\n"
               "Capture stopped: 11 rows, 1 system exclusive messages left out\n");
     EXPECT_TRUE(editor.popups.calls.empty()) << editor.popups.calls.front();
     editor.state.history.undo(rows);
@@ -293,6 +294,7 @@ TEST_F(JackCommandsTest, ACaptureStopsWithTheServersMessageWhenTheServerDies) {
     EXPECT_THAT(editor.popups.calls,
                 ElementsAre(PopupCall{"message", "JACK server has been closed"}));
     EXPECT_EQ(editor.console.str(),
+              "Capture from MIDI input Test Output:out (JACK)\n"
               "Capture stopped: 1 rows, 0 system exclusive messages left out\n");
     EXPECT_EQ(editor.state.listbox_data.size(), 1U);
 }
