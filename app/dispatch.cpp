@@ -24,11 +24,13 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{keys::MOVE_FILE, tree::moveFile},
     DispatchEntry{keys::COPY_FILE, tree::copyFile},
     DispatchEntry{keys::DELETE_FILE, tree::deleteFile},
+    DispatchEntry{keys::IMPORT_MIDI_FILE, tree::importMidiFile},
     DispatchEntry{keys::NEW_ROW, rows::newRow},
     DispatchEntry{keys::MOVE_ROW, rows::moveRow},
     DispatchEntry{keys::COPY_ROW, rows::copyRow},
     DispatchEntry{keys::DELETE_ROW, rows::deleteRow},
     DispatchEntry{keys::EDIT_ROW, rows::editRow},
+    DispatchEntry{keys::EXPORT_MIDI_FILE, rows::exportMidiFile},
     DispatchEntry{keys::SAVE_FILE, saveFile},
     // Keyboard only: no button raises these.
     DispatchEntry{keys::MOVE_ROW_UP, rows::moveRowUp},

@@ -35,6 +35,16 @@ public:
         [[maybe_unused]] const Guard guard = makeGuard();
         return popups_.editRow(title, cmd, prefill);
     }
+    std::optional<std::string> chooseFileToOpen(std::string_view text,
+                                                std::string_view filter) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.chooseFileToOpen(text, filter);
+    }
+    std::optional<std::string> chooseFileToSave(std::string_view text, std::string_view proposed,
+                                                std::string_view filter) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.chooseFileToSave(text, proposed, filter);
+    }
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                 const std::vector<std::string>& inputs,
                                                 const core::PortChoice& current) override {

@@ -88,6 +88,13 @@ public:
                                             const core::RowEditorPrefill&) override {
         return midi::makeCommandRow("CC7: Volume: 100 CH:0", cmd, 7, 100, 0);
     }
+    std::optional<std::string> chooseFileToOpen(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFileToSave(std::string_view, std::string_view proposed,
+                                                std::string_view) override {
+        return std::string(proposed);
+    }
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>&,
                                                 const std::vector<std::string>&,
                                                 const core::PortChoice&) override {

@@ -49,6 +49,10 @@ inline constexpr std::string_view STOP_CAPTURE = "_StopCapture_";
 // Not a widget's: messages a capture received wait to become rows.
 inline constexpr std::string_view CAPTURE_ARRIVED = "_CaptureArrived_";
 
+// Standard MIDI Files: the tree's and the list's context menus.
+inline constexpr std::string_view IMPORT_MIDI_FILE = "_ImportMidiFile_";
+inline constexpr std::string_view EXPORT_MIDI_FILE = "_ExportMidiFile_";
+
 // Raised by a drop: a row within the list, a file within the tree, files from another program
 // onto the tree.
 inline constexpr std::string_view DROP_ROW = "_DropRow_";

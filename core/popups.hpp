@@ -49,6 +49,14 @@ public:
     // The modal row editor: the row the user saved, or nothing when closed.
     virtual std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
                                                     const RowEditorPrefill& prefill) = 0;
+    // A chooser of a file to read, among those the filter lets through (as "MIDI files (*.mid)"):
+    // its path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFileToOpen(std::string_view text,
+                                                        std::string_view filter) = 0;
+    // A chooser of a path to write, starting at proposed; the chooser itself asks before a file
+    // there is replaced. The path, or nothing when cancelled.
+    virtual std::optional<std::string>
+    chooseFileToSave(std::string_view text, std::string_view proposed, std::string_view filter) = 0;
     // The "MIDI Ports..." dialog over the ports found: the new choice, or nothing when cancelled.
     virtual std::optional<PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                   const std::vector<std::string>& inputs,

@@ -11,6 +11,14 @@ bool selectionIs(const EditorState& state, std::string_view type) {
 
 } // namespace
 
+std::vector<midi::FileError> reloadTree(Context& context) {
+    auto& state = context.state;
+    state.treedata = core::TreeData();
+    auto errors = core::addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
+    context.views.refreshTree();
+    return errors;
+}
+
 bool isDirSelected(const EditorState& state) {
     return selectionIs(state, core::DIR);
 }

@@ -19,6 +19,9 @@ public:
     virtual void refreshTree() = 0;
     // Says what the row list holds that the card does not; an empty text says nothing.
     virtual void showUnsavedChanges(std::string_view text) = 0;
+    // Selects the tree's node of key once the current event is over, as a click would: the tree
+    // raises its event then.
+    virtual void selectTreeNodeLater(std::string_view key) = 0;
     // Raises the event of key on the window's thread once the events before it are over. The
     // one call that is safe from any thread: a MIDI input's thread uses it.
     virtual void raiseLater(std::string_view key) = 0;

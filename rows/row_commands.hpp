@@ -23,6 +23,10 @@ void redoRowChange(core::Context& context, const core::Event& event);
 void findRow(core::Context& context, const core::Event& event);
 void findNextRow(core::Context& context, const core::Event& event);
 
+// "Export as MIDI File...": the rows in the list, saved or not, as a Standard MIDI File where the
+// person chooses, beside the command file unless they choose otherwise; written in one step.
+void exportMidiFile(core::Context& context, const core::Event& event);
+
 // A row dropped at another place of the list: Move Row to that row number, without the prompt.
 void dropRow(core::Context& context, const core::Event& event);
 

@@ -36,6 +36,7 @@ public:
     std::deque<std::optional<core::PortChoice>> port_choices; // "MIDI Ports..." answers
     std::vector<std::vector<std::string>> ports_offered;      // outputs, then inputs, per dialog
     std::vector<std::string> waits;                           // the text of each wait
+    std::vector<std::string> save_proposals;                  // what each save chooser proposed
     // A wait polls until the work is over, or until it has polled this often and the person
     // cancels.
     std::optional<int> cancel_wait_after_polls;
@@ -67,6 +68,16 @@ public:
         auto row = std::move(edited.front());
         edited.pop_front();
         return row;
+    }
+    // Answered from answers, as the other choosers are; the save chooser's proposal is kept.
+    std::optional<std::string> chooseFileToOpen(std::string_view text,
+                                                std::string_view /*filter*/) override {
+        return answer("open file", text);
+    }
+    std::optional<std::string> chooseFileToSave(std::string_view text, std::string_view proposed,
+                                                std::string_view /*filter*/) override {
+        save_proposals.emplace_back(proposed);
+        return answer("save file", text);
     }
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                 const std::vector<std::string>& inputs,
@@ -128,6 +139,10 @@ public:
     void selectRow(std::size_t row) override { refreshList(row); }
     void refreshTree() override { ++tree_refreshes; }
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
+    std::vector<std::string> tree_nodes_selected_later;
+    void selectTreeNodeLater(std::string_view key) override {
+        tree_nodes_selected_later.emplace_back(key);
+    }
     // Kept for the test to raise; any thread may add to them.
     void raiseLater(std::string_view key) override {
         const std::lock_guard lock(raised_mutex);

@@ -1,18 +1,26 @@
 #include "tree/file_commands.hpp"
 
 #include "core/paths.hpp"
+#include "midi/files.hpp"
+#include "midi/midi_file.hpp"
+#include "midi/writer.hpp"
 #include "tree/file_ops.hpp"
 #include "tree/tree_event.hpp"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace tree {
 namespace {
 
 constexpr std::string_view COMMAND_EXTENSION = ".srq";
+constexpr std::string_view MIDI_FILE_FILTER = "MIDI files (*.mid *.midi *.rmi)";
 
 // A name the user types is one entry of one folder: with a separator in it, it could reach out
 // of the root folder. The null byte would cut the name short on its way to the system.
@@ -137,7 +145,91 @@ bool copyDroppedEntry(core::Context& context, const std::string& path, const std
     return copyFileReporting(context, path, destination, ExistingEntry::Keep);
 }
 
+bool isStandardMidiFile(std::string_view path) {
+    std::string extension(core::extensionOf(core::baseName(path)));
+    for (char& c : extension) {
+        c = lowerAscii(c);
+    }
+    constexpr std::array EXTENSIONS = {".mid", ".midi", ".rmi"};
+    return std::find(EXTENSIONS.begin(), EXTENSIONS.end(), extension) != EXTENSIONS.end();
+}
+
+// "song.mid" becomes "song.srq".
+std::string commandFileName(std::string_view source) {
+    const std::string_view name = core::baseName(source);
+    const std::string_view extension = core::extensionOf(name);
+    return std::string(name.substr(0, name.size() - extension.size())) +
+           std::string(COMMAND_EXTENSION);
+}
+
+// Reads the Standard MIDI File at source and writes its rows as a new command file in the
+// folder, through a temporary beside it and the rename that never replaces. The new file's
+// path, or nothing after a popup that says why.
+std::optional<std::string> importInto(core::Context& context, const std::string& source,
+                                      const std::string& folder) {
+    auto read = midi::readWholeFile(source);
+    if (const auto* error = std::get_if<midi::FileError>(&read)) {
+        context.popups.message(error->text());
+        return std::nullopt;
+    }
+    auto parsed = midi::readMidiFile(std::get<midi::FileBytes>(read));
+    if (const auto* refusal = std::get_if<midi::MidiFileRefusal>(&parsed)) {
+        context.popups.message("Not a readable MIDI file: " + refusal->reason + ": " + source);
+        return std::nullopt;
+    }
+    const auto& content = std::get<midi::MidiFileContent>(parsed);
+    const std::string destination = core::joinPath(folder, commandFileName(source));
+    if (nameTaken(destination)) {
+        context.popups.message(destination + " already exists.");
+        return std::nullopt;
+    }
+    context.console << "Import MIDI file " << source << ' ' << destination << '\n';
+    if (content.meta_events > 0 || content.sysex_messages > 0) {
+        context.console << "Left out: " << content.meta_events << " meta events, "
+                        << content.sysex_messages << " system exclusive messages\n";
+    }
+    if (content.damage) {
+        context.console << "Imported what was complete: " << *content.damage << '\n';
+    }
+    const std::vector<std::uint8_t> bytes = midi::encodeRows(content.rows);
+    const auto error = replaceFile(
+        destination, ".importing-",
+        [&bytes](const std::filesystem::path& temporary) {
+            return core::writeNewFileBytes(temporary, bytes);
+        },
+        ExistingEntry::Keep);
+    if (error) {
+        context.popups.message(error->text());
+        return std::nullopt;
+    }
+    return destination;
+}
+
+// The folder a new file goes in: the selected folder, the folder of the selected file, or the
+// root.
+std::string selectedFolder(const core::EditorState& state) {
+    if (core::isDirSelected(state)) {
+        return state.selected_path;
+    }
+    if (core::isFileSelected(state)) {
+        return dropFolder(state, state.selected_path).value_or(state.STARTING_PATH);
+    }
+    return state.STARTING_PATH;
+}
+
 } // namespace
+
+void importMidiFile(core::Context& context, const core::Event& /*event*/) {
+    const std::string folder = selectedFolder(context.state);
+    const auto source = context.popups.chooseFileToOpen("Import MIDI File", MIDI_FILE_FILTER);
+    if (!source) {
+        return;
+    }
+    if (const auto imported = importInto(context, *source, folder)) {
+        rebuildTree(context);
+        context.views.selectTreeNodeLater(*imported);
+    }
+}
 
 void newFolder(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
@@ -297,11 +389,15 @@ void dropFiles(core::Context& context, const core::Event& event) {
         context.popups.message("You must select a destination for the copy");
         return;
     }
-    bool copied = false;
+    bool changed = false;
     for (const std::string& path : event.drop.paths) {
-        copied = copyDroppedEntry(context, path, *folder) || copied;
+        if (isStandardMidiFile(path) && isRegularFile(path)) {
+            changed = importInto(context, path, *folder).has_value() || changed;
+        } else {
+            changed = copyDroppedEntry(context, path, *folder) || changed;
+        }
     }
-    if (copied) {
+    if (changed) {
         rebuildTree(context);
     }
 }

@@ -18,6 +18,13 @@ void deleteFile(core::Context& context, const core::Event& event);
 // as Copy copies, one by one, each refused on its own when something there has its name or when
 // it is no file.
 void dropFile(core::Context& context, const core::Event& event);
+// Standard MIDI Files among them are imported into that folder instead, as Import MIDI File
+// imports them.
 void dropFiles(core::Context& context, const core::Event& event);
+
+// "Import MIDI File...": the channel messages of a Standard MIDI File become "<name>.srq" in
+// the selected folder (the folder of the selected file; the root when nothing is selected),
+// never over a file already there. The tree then selects the new file, which loads its rows.
+void importMidiFile(core::Context& context, const core::Event& event);
 
 } // namespace tree

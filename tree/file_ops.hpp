@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/durable_files.hpp"
 #include "midi/files.hpp"
 
 #include <cstdio>
@@ -12,44 +13,19 @@
 
 namespace tree {
 
-// Nothing when the operation succeeded, else the system's message and the path concerned.
-using FileResult = std::optional<midi::FileError>;
-
-// Writes the content into the open file; false when a write failed.
-using ContentWriter = std::function<bool(std::FILE* file)>;
-
-// Creates a file that must not exist yet, writes it, and makes its bytes reach the device: a
-// card may be pulled out right after. The file is closed on every path, an exception from
-// write included.
-std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
-
-// What becomes of an entry already at the path a file is written to: replaced, or kept, in
-// which case the write fails with "File exists".
-enum class ExistingEntry { Replace, Keep };
-
-// Puts new content at path in one step: write_temporary makes the content in a hidden file
-// beside it, which then takes the path's place. On any failure, an exception from
-// write_temporary included, the old file stays and no temporary is left. The error names path.
-using TemporaryWriter = std::function<std::error_code(const std::filesystem::path& temporary)>;
-FileResult replaceFile(const std::string& path, const std::string& tag,
-                       const TemporaryWriter& write_temporary,
-                       ExistingEntry existing = ExistingEntry::Replace);
-
-// The platform calls that the steps below are made of, one function each. The operations that
-// must undo a step take theirs as an argument, so that a test can make a step fail on cue.
-using RenameCall = std::function<std::error_code(const std::filesystem::path& from,
-                                                 const std::filesystem::path& to)>;
-using RemoveCall = std::function<std::error_code(const std::filesystem::path& path)>;
-
-// A rename that never replaces an entry at the new path.
-std::error_code renameWithoutReplacing(const std::filesystem::path& from,
-                                       const std::filesystem::path& to);
-
-// Removes a file or an empty folder; nothing there is no error.
-std::error_code removeEntry(const std::filesystem::path& path);
-
-// Makes a rename inside the folder durable; file systems that cannot do this are no error.
-void flushFolder(const std::filesystem::path& folder);
+// The durable writes are core's; the file commands name them as their own.
+using core::ContentWriter;
+using core::ExistingEntry;
+using core::FileResult;
+using core::flushFolder;
+using core::nameTaken;
+using core::RemoveCall;
+using core::removeEntry;
+using core::RenameCall;
+using core::renameWithoutReplacing;
+using core::replaceFile;
+using core::TemporaryWriter;
+using core::writeNewFileDurably;
 
 // What stands at a path, as the tree sees it: a folder (a link to one included), or a file,
 // which is any other entry, a link that leads nowhere included.
@@ -58,9 +34,6 @@ bool isFile(const std::string& path);
 
 // A file of bytes, or a link to one: not a folder, a device, a pipe or a socket.
 bool isRegularFile(const std::string& path);
-
-// Whether anything at all occupies the name, a link that leads nowhere included.
-bool nameTaken(const std::string& path);
 
 // Whether both paths lead to the very same file or folder, whatever their texts.
 bool sameEntry(const std::string& first, const std::string& second);

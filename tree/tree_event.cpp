@@ -2,14 +2,6 @@
 
 namespace tree {
 
-std::vector<midi::FileError> reloadTree(core::Context& context) {
-    auto& state = context.state;
-    state.treedata = core::TreeData();
-    auto errors = core::addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
-    context.views.refreshTree();
-    return errors;
-}
-
 void getFolders(core::Context& context) {
     for (const std::string_view line : core::folderLines(context.state.treedata)) {
         context.console << line << '\n';

@@ -7,9 +7,7 @@
 
 namespace tree {
 
-// Replaces the tree data by a fresh fill from the root folder and shows it; the selection and
-// the row list stay as they were. Returns the folders that could not be listed.
-std::vector<midi::FileError> reloadTree(core::Context& context);
+using core::reloadTree;
 
 // Writes "dir" or "file" for every node of the tree, in fill order.
 void getFolders(core::Context& context);

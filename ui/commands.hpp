@@ -58,7 +58,7 @@ struct Command {
     std::string_view other_caption{};
 };
 
-inline constexpr std::array<Command, 24> COMMANDS{{
+inline constexpr std::array<Command, 26> COMMANDS{{
     {.event = core::keys::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
     {.event = core::keys::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
     {.event = core::keys::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
@@ -69,6 +69,10 @@ inline constexpr std::array<Command, 24> COMMANDS{{
      .scope = KeyScope::Tree,
      .menu = Menu::Tree,
      .caption = "Delete"},
+    {.event = core::keys::IMPORT_MIDI_FILE,
+     .menu = Menu::Tree,
+     .group = 1,
+     .caption = "Import MIDI File..."},
 
     {.event = core::keys::EDIT_ROW,
      .keys = {"Return", "Enter", "F2"},
@@ -122,6 +126,10 @@ inline constexpr std::array<Command, 24> COMMANDS{{
      .group = 2,
      .caption = "Capture from MIDI Input",
      .other_caption = "Stop Capture"},
+    {.event = core::keys::EXPORT_MIDI_FILE,
+     .menu = Menu::List,
+     .group = 3,
+     .caption = "Export as MIDI File..."},
 
     // Keys only.
     {.event = core::keys::STOP_CAPTURE, .keys = {"Escape"}},

@@ -382,6 +382,18 @@ void MainWindow::setCommandUnderWay(CommandUnderWay under_way) {
     command_under_way_ = std::move(under_way);
 }
 
+void MainWindow::selectTreeNodeLater(std::string_view key) {
+    QTimer::singleShot(0, this, [this, key = std::string(key)] {
+        const QModelIndex index = tree_model_->indexForKey(key);
+        if (!index.isValid()) {
+            return;
+        }
+        tree_view_->scrollTo(index);
+        tree_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    });
+}
+
 void MainWindow::raiseLater(std::string_view key) {
     QMetaObject::invokeMethod(
         this, [this, key = std::string(key)] { raiseEvent(key); }, Qt::QueuedConnection);

@@ -67,6 +67,7 @@ public:
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text) override;
     void raiseLater(std::string_view key) override;
+    void selectTreeNodeLater(std::string_view key) override;
 
     // Asked for each item of a context menu as the menu opens: an item whose command is under
     // way shows its other caption ("Stop Capture").

@@ -311,6 +311,41 @@ void QtPopups::setRowEditor(RowEditor editor) {
     row_editor_ = std::move(editor);
 }
 
+namespace {
+
+// Qt's own dialog, not the desktop's: the same on every desktop, and scripts can answer it.
+std::optional<std::string> runFileDialog(QWidget* parent, std::string_view text,
+                                         std::string_view filter, QFileDialog::AcceptMode mode,
+                                         std::string_view proposed) {
+    QFileDialog dialog(parent, popupText(text));
+    dialog.setObjectName(QStringLiteral("popupFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(popupText(filter));
+    if (!proposed.empty()) {
+        dialog.selectFile(qtPathText(proposed));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return nativePathText(dialog.selectedFiles().front());
+}
+
+} // namespace
+
+std::optional<std::string> QtPopups::chooseFileToOpen(std::string_view text,
+                                                      std::string_view filter) {
+    return runFileDialog(parent_.data(), text, filter, QFileDialog::AcceptOpen, {});
+}
+
+std::optional<std::string> QtPopups::chooseFileToSave(std::string_view text,
+                                                      std::string_view proposed,
+                                                      std::string_view filter) {
+    return runFileDialog(parent_.data(), text, filter, QFileDialog::AcceptSave, proposed);
+}
+
 std::optional<core::PortChoice> QtPopups::choosePorts(const std::vector<std::string>& outputs,
                                                       const std::vector<std::string>& inputs,
                                                       const core::PortChoice& current) {

@@ -36,6 +36,11 @@ public:
     std::optional<midi::CommandRow> editRow(std::string_view title, int cmd,
                                             const core::RowEditorPrefill& prefill) override;
 
+    // Qt's own file dialogs, named "popupFileDialog".
+    std::optional<std::string> chooseFileToOpen(std::string_view text,
+                                                std::string_view filter) override;
+    std::optional<std::string> chooseFileToSave(std::string_view text, std::string_view proposed,
+                                                std::string_view filter) override;
     // Runs the dialog given to setPortChooser; nothing without one.
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                 const std::vector<std::string>& inputs,

@@ -1,0 +1,167 @@
+#include "app/dispatch.hpp"
+#include "app/startup.hpp"
+#include "core/event_keys.hpp"
+#include "handler_harness.hpp"
+#include "midi/midi_file.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "midi_test_support.hpp"
+#include "temp_card.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace keys = core::keys;
+
+// A format 0 file: a track name, a note with running status, a sysex, a program change.
+Bytes smallMidiFile() {
+    const Bytes track = {0x00, 0xFF, 0x03, 0x01, 'x',  // track name
+                         0x00, 0x90, 0x3C, 0x64,       // note on
+                         0x10, 0x3E, 0x64,             // running status
+                         0x00, 0xF0, 0x02, 0x01, 0xF7, // sysex
+                         0x00, 0xC1, 0x05,             // program change
+                         0x00, 0xFF, 0x2F, 0x00};      // end of track
+    Bytes file = {
+        'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+        1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<std::uint8_t>(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// What the file above holds, as a command file.
+const Bytes SMALL_FILE_ROWS = {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64, 0xC1, 0x05};
+
+class MidiFileCommandsTest : public testing::Test, protected HandlerHarness {
+protected:
+    TempCard card;
+    TempCard elsewhere{"_elsewhere"};
+
+    void SetUp() override {
+        card.folder("Songs");
+        card.file("Songs/a.srq", {0x90, 0x3C, 0x64});
+        app::initialiseState(state, card.root());
+    }
+    void select(const std::string& relative, const char* type) {
+        state.selected_type = {type};
+        state.selected_path = relative.empty() ? card.root() : card.path(relative);
+    }
+    void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
+};
+
+// ---- import
+
+struct ImportPlace {
+    std::string name;
+    std::string selected; // relative to the root; empty for the root
+    const char* type;
+    std::string lands_in; // relative to the root
+};
+
+const ImportPlace IMPORT_PLACES[] = {
+    {"selected_folder", "Songs", "dir", "Songs/song.srq"},
+    {"folder_of_the_selected_file", "Songs/a.srq", "file", "Songs/song.srq"},
+    {"root_when_nothing_is_selected", "", "dir", "song.srq"},
+};
+
+class ImportPlaceTest : public MidiFileCommandsTest,
+                        public testing::WithParamInterface<ImportPlace> {};
+
+TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
+    const std::string source = elsewhere.file("song.mid", smallMidiFile());
+    select(GetParam().selected, GetParam().type);
+    popups.answers = {source};
+    press(keys::IMPORT_MIDI_FILE);
+    const std::string destination = card.path(GetParam().lands_in);
+    EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
+    EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
+                                 "\nLeft out: 1 meta events, 1 system exclusive messages\n");
+    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{destination});
+    EXPECT_NE(state.treedata.find(destination), nullptr) << "the tree was rebuilt";
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"open file", "Import MIDI File"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ImportPlaceTest, testing::ValuesIn(IMPORT_PLACES),
+                         caseName<ImportPlace>);
+
+TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
+    const std::string taken = elsewhere.file("a.mid", smallMidiFile());
+    const std::string damaged = elsewhere.file("b.mid", {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    const std::string missing = elsewhere.path("c.mid");
+    select("Songs", "dir");
+    popups.answers = {taken, damaged, missing, std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        press(keys::IMPORT_MIDI_FILE);
+    }
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64}));
+    ASSERT_EQ(popups.calls.size(), 7U);
+    EXPECT_EQ(popups.calls[1].text, card.path("Songs/a.srq") + " already exists.");
+    EXPECT_EQ(popups.calls[3].text, "Not a readable MIDI file: no MThd header: " + damaged);
+    EXPECT_TRUE(popups.calls[5].text.ends_with(missing)) << popups.calls[5].text;
+    EXPECT_EQ(console.str(), "");
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+}
+
+TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCopied) {
+    const std::string midi_file = elsewhere.file("drum.MID", smallMidiFile());
+    const std::string command_file = elsewhere.file("b.srq", {0xC0, 0x01});
+    core::Event drop{std::string(keys::DROP_FILES), {}, {}, {}};
+    drop.drop.paths = {midi_file, command_file};
+    drop.drop.target_key = card.path("Songs");
+    app::dispatch(context, drop);
+    EXPECT_EQ(card.bytes("Songs/drum.srq"), SMALL_FILE_ROWS);
+    EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{0xC0, 0x01}));
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+// ---- export
+
+TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
+    select("Songs/a.srq", "file");
+    state.listbox_data = midi::parseMidiData(Bytes{0x90, 0x3C, 0x64, 0xF8, 0xB0, 0x07, 0x5A});
+    const std::string destination = card.path("Songs/a.mid");
+    popups.answers = {destination};
+    press(keys::EXPORT_MIDI_FILE);
+    EXPECT_EQ(popups.save_proposals, std::vector<std::string>{destination});
+    EXPECT_EQ(card.bytes("Songs/a.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
+    EXPECT_EQ(console.str(), "Export MIDI file " + destination +
+                                 "\nNumber of commands: 2\nLeft out: 1 marker rows\n");
+    EXPECT_NE(state.treedata.find(destination), nullptr) << "the tree shows the new file";
+    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64})) << "nothing else written";
+}
+
+TEST_F(MidiFileCommandsTest, ExportReplacesWhatTheChooserAgreedToReplaceAndRefusesWithoutAFile) {
+    const std::string destination = elsewhere.file("out.mid", {1, 2, 3});
+    press(keys::EXPORT_MIDI_FILE);
+    select("Songs/a.srq", "file");
+    state.listbox_data = midi::parseMidiData(Bytes{0xC0, 0x05});
+    popups.answers = {std::nullopt, destination};
+    press(keys::EXPORT_MIDI_FILE);
+    EXPECT_EQ(elsewhere.bytes("out.mid"), (Bytes{1, 2, 3})) << "cancelled";
+    press(keys::EXPORT_MIDI_FILE);
+    EXPECT_EQ(elsewhere.bytes("out.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
+    EXPECT_EQ(elsewhere.listing(), std::vector<std::string>{"out.mid"}) << "no temporary left";
+    EXPECT_EQ(popups.calls.front(), (PopupCall{"message", "You must first select a .srq file."}));
+}
+
+TEST_F(MidiFileCommandsTest, AnExportedListImportsBackAsTheSameChannelRows) {
+    select("Songs/a.srq", "file");
+    const Bytes bytes = {0x80, 0x3C, 0x00, 0xA1, 0x3C, 0x10, 0xB2, 0x07, 0x64, 0xFA, 0xC3, 0x05,
+                         0xD4, 0x40, 0xE5, 0x00, 0x40, 0xF2, 0x00, 0x00, 0x9F, 0x7F, 0x7F};
+    state.listbox_data = midi::parseMidiData(bytes);
+    const std::string exported = elsewhere.path("round.mid");
+    popups.answers = {exported, exported};
+    press(keys::EXPORT_MIDI_FILE);
+    select("", "dir");
+    press(keys::IMPORT_MIDI_FILE);
+    midi::RowList channel_rows = midi::parseMidiData(bytes);
+    std::erase_if(channel_rows, [](const midi::Row& row) {
+        return std::holds_alternative<midi::MarkerRow>(row);
+    });
+    EXPECT_EQ(describe(midi::parseMidiData(card.bytes("round.srq"))), describe(channel_rows));
+}
+
+} // namespace
