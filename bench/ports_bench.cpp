@@ -316,6 +316,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    JackServer::period_frames = 128;
     jack = JackServer::start(no_jack_reason);
     benchmark::RegisterBenchmark("Capture/10000", BM_Capture)
         ->Iterations(3)

@@ -22,6 +22,11 @@
 class JackServer {
 public:
     // The server once it answers; nothing when jackd cannot start here, with the reason.
+    // Frames a period at 48 kHz; JACK hands messages over once a period. A server that is not
+    // real-time misses a period now and then on a busy machine, and that period's messages are
+    // lost: a long period makes it rare. The benchmarks set a short one to measure the pace.
+    static inline int period_frames = 1024;
+
     static std::unique_ptr<JackServer> start(std::string& why_not) {
         static int started = 0;
         return start("sorvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started),
@@ -43,9 +48,8 @@ public:
         server->log_ = std::filesystem::temp_directory_path() / (server->name_ + ".log");
         ::setenv("JACK_DEFAULT_SERVER", server->name_.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        // A short period, so that messages go through in a few milliseconds.
         server->pid_ = spawn({"jackd", "-n", server->name_, "--no-realtime", "-d", "dummy", "-r",
-                              "48000", "-p", "128"},
+                              "48000", "-p", std::to_string(period_frames)},
                              server->log_.string());
         if (server->pid_ < 0) {
             why_not = "no process could be started for jackd";

@@ -51,7 +51,7 @@ source "$here/../../scripts/x_waits.sh"
 
 # A server of this run's own, so that nothing else on the machine is touched.
 export JACK_DEFAULT_SERVER=ports_e2e_$$
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.txt" 2>&1 &
+jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.txt" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do
     jack_lsp >/dev/null 2>&1 && break
