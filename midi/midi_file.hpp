@@ -20,8 +20,10 @@ struct MidiFileContent {
     RowList rows;
     std::size_t meta_events = 0;
     std::size_t sysex_messages = 0; // F0 and F7 events
-    // Damage players accept, whose complete events were kept: what was incomplete, to say on
-    // the console ("the last track runs past the end of the file"); nothing for a sound file.
+    // Damage players accept, whose complete events were kept: the first thing found
+    // incomplete, to say on the console ("the last track runs past the end of the file",
+    // "track 2 has no end-of-track event", "a message cut off at the end of track 1"); nothing
+    // for a sound file.
     std::optional<std::string> damage;
 };
 
@@ -32,7 +34,9 @@ struct MidiFileRefusal {
 };
 
 // Reads a Standard MIDI File (format 0, 1 or 2, bare or RIFF-wrapped as RMID). Every length is
-// checked against the bytes that remain before anything is allocated or read.
+// checked against the bytes that remain before anything is allocated or read. Running status
+// holds within a track and ends at each meta and sysex event; a system common or real-time
+// status byte (F1..FE but FF) inside a track is refused, as a file cannot hold one.
 std::variant<MidiFileContent, MidiFileRefusal> readMidiFile(std::span<const std::uint8_t> bytes);
 
 // A Standard MIDI File of the rows, and the marker rows that cannot stand in one.

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(reader_fuzz compose_row_fuzz row_number_fuzz)
+targets=(reader_fuzz midi_file_fuzz compose_row_fuzz row_number_fuzz)
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
     flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
