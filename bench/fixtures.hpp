@@ -12,6 +12,14 @@ namespace bench {
 // every run and every tool sees the same bytes.
 std::vector<std::uint8_t> makeCommandBytes(std::size_t messages, std::uint32_t seed = 12345);
 
+// A format 1 Standard MIDI File of exactly `messages` channel messages spread over `tracks`
+// tracks after a conductor track, each track its own channel: runs of notes under running
+// status, controllers, program changes and pitch bends, many at the same time as another
+// track's, with now and then a text meta event or a sysex event that ends running status.
+// Seeded, so that every run and every tool sees the same bytes.
+std::vector<std::uint8_t> makeMidiFileBytes(std::size_t messages, std::size_t tracks = 8,
+                                            std::uint32_t seed = 6789);
+
 // How many folders each level of a card holds under each folder of the level above.
 using FolderFans = std::vector<int>;
 // The 10,000-entry card: 1,310 folders four deep (10, then 5, 5 and 4 below each), and files.

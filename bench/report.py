@@ -37,6 +37,33 @@ def startup_times(probe, card, runs=15):
             statistics.median(times["label"]))
 
 
+def add_midi_file_lines(work, add):
+    """Import and export of a 10^6-message MIDI file, against mido on the same file and messages."""
+    ours = load(os.path.join(work, "midi_file.json"))
+    mido_path = os.path.join(work, "mido_smf.json")
+    mido = {}
+    if os.path.exists(mido_path) and os.path.getsize(mido_path) > 0:
+        with open(mido_path) as f:
+            mido = json.load(f)
+    for name, figure, mido_key, mido_call in (
+            ("ImportMidiFile/1000000", "Import MIDI file, 10^6 msgs", "load_seconds",
+             "mido.MidiFile"),
+            ("ExportMidiFile/1000000", "Export MIDI file, 10^6 rows", "save_seconds",
+             "MidiFile.save")):
+        run = ours.get(name)
+        if run is None or run.get("error_occurred"):
+            add(figure, "not run", "-", "-", ">= 50x", False)
+            continue
+        took = ms(run)
+        if mido_key not in mido:
+            add(figure, f"{took:.1f} ms", "mido: skipped", "-", ">= 50x", False)
+            continue
+        baseline = mido[mido_key] * 1e3
+        ratio = baseline / took
+        add(figure, f"{took:.1f} ms", f"{mido_call} {baseline:.0f} ms", f"{ratio:.1f}x",
+            ">= 50x", ratio >= 50)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", required=True)
@@ -65,6 +92,8 @@ def main():
         print("python3-mido is not available: the reading ratio is skipped")
         add("Read 10^6 msgs (rows/s)", f"{rows_per_s / 1e6:.2f} M/s", "mido: skipped", "-",
             ">= 40x", False)
+
+    add_midi_file_lines(options.work, add)
 
     memory = runs["Memory"]["bytes_per_row"]
     add("Memory (RSS bytes/row)", f"{memory:.1f} B", "-", "-", "<= 64 B", memory <= 64)

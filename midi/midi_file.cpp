@@ -297,8 +297,8 @@ Outcome SmfReader::readTrack(std::span<const std::uint8_t> track) {
             }
             ++content_.sysex_messages;
         } else if (status > SYSEX_EVENT) {
-            // System common and real-time messages go to a port, never into a file: their
-            // lengths are not written, so nothing after one could be read with any certainty.
+            // The file format defines no system common or real-time event (an F7 escape
+            // carries such bytes when a file must): a file holding one bare is not guessed at.
             return refuseInTrack("a system status byte " + hexByte(status));
         } else if (const Outcome outcome = readChannelMessage(in, status);
                    outcome != Outcome::Read) {

@@ -18,7 +18,7 @@ struct MidiFileContent {
     // Every channel message of every track, merged by absolute time (ties keep track order,
     // then file order; format 2 tracks follow one another), each row made by parseMidiMessage.
     RowList rows;
-    std::size_t meta_events = 0;
+    std::size_t meta_events = 0;    // every FF event, each track's end included
     std::size_t sysex_messages = 0; // F0 and F7 events
     // Damage players accept, whose complete events were kept: the first thing found
     // incomplete, to say on the console ("the last track runs past the end of the file",

@@ -22,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 bin="$build_dir/bench"
 "$bin/make_fixture" "$work/rows.srq" 1000000
 "$bin/make_card" "$work/card/syx" 1000
+"$bin/make_midi_fixture" "$work/song.mid" 1000000
 
 mido_json="$work/mido.json"
 if "$python" -c 'import mido' 2>/dev/null; then
@@ -36,6 +37,36 @@ seconds = time.perf_counter() - start
 print(json.dumps({"messages": len(parser), "seconds": seconds}))
 PY
 fi
+
+# The MIDI file baselines: mido.MidiFile loading the import benchmark's file, and saving the
+# messages the export benchmark writes (the same channel messages, 120 ticks apart, after a
+# track name and a tempo). Only the load and the save are timed.
+if "$python" -c 'import mido' 2>/dev/null; then
+    "$python" - "$work/song.mid" "$work/mido-saved.mid" >"$work/mido_smf.json" <<'PY'
+import json, sys, time
+import mido
+path, saved = sys.argv[1], sys.argv[2]
+start = time.perf_counter()
+song = mido.MidiFile(path)
+load_seconds = time.perf_counter() - start
+track = mido.MidiTrack()
+track.append(mido.MetaMessage('track_name', name='export', time=0))
+track.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))
+delta = 0
+for message in mido.merge_tracks(song.tracks):
+    if not message.is_meta and message.type != 'sysex':
+        track.append(message.copy(time=delta))
+        delta = 120
+out = mido.MidiFile(type=0, ticks_per_beat=480, tracks=[track])
+start = time.perf_counter()
+out.save(saved)
+save_seconds = time.perf_counter() - start
+print(json.dumps({"load_seconds": load_seconds, "save_seconds": save_seconds,
+                  "messages": len(track) - 2}))
+PY
+fi
+EDITOR_BENCH_SMF="$work/song.mid" "$bin/midi_file_bench" --benchmark_format=json \
+    >"$work/midi_file.json" 2>/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 export EDITOR_BENCH_MIDI="$work/rows.srq"
