@@ -15,22 +15,23 @@
 #include <unistd.h>
 #include <vector>
 
-// A JACK server of the test's own on the dummy driver, under a name no other process uses, so
+// A JACK server of the test's own on the dummy driver, under a name only these tests use, so
 // that it can clash with nothing on the machine. The process's JACK clients find it through
 // JACK_DEFAULT_SERVER, which is set before any of them opens. The server is stopped, and its
 // shared memory files removed, when it goes.
 class JackServer {
 public:
-    // The server once it answers; nothing when jackd cannot start here, with the reason.
     // Frames a period at 48 kHz; JACK hands messages over once a period. A server that is not
     // real-time misses a period now and then on a busy machine, and that period's messages are
     // lost: a long period makes it rare. The benchmarks set a short one to measure the pace.
     static inline int period_frames = 1024;
 
+    // The server once it answers; nothing when jackd cannot start here, with the reason. One
+    // name for every run: JACK's table has room for eight servers, and a server that was killed
+    // keeps its place until one of the same name starts. The tests that start one hold ctest's
+    // "jack" lock, so two never run at once.
     static std::unique_ptr<JackServer> start(std::string& why_not) {
-        static int started = 0;
-        return start("sorvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started),
-                     why_not);
+        return start("sorvane-test", why_not);
     }
 
     static std::unique_ptr<JackServer> start(const std::string& name, std::string& why_not) {

@@ -49,8 +49,10 @@ shoot() {
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
 
-# A server of this run's own, so that nothing else on the machine is touched.
-export JACK_DEFAULT_SERVER=ports_e2e_$$
+# A server of the test's own, so that nothing else on the machine is touched. Always the same
+# name: JACK's table has room for eight servers, and one that was killed keeps its place until a
+# server of the same name starts.
+export JACK_DEFAULT_SERVER=sorvane-e2e
 jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.txt" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do
