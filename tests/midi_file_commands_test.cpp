@@ -16,7 +16,8 @@ namespace {
 
 namespace keys = core::keys;
 
-// A format 0 file: a track name, a note with running status, a sysex, a program change.
+// A format 0 file: a track name, a note with running status, a sysex, a program change. Its two
+// meta events are the name and the end of the track.
 Bytes smallMidiFile() {
     const Bytes track = {0x00, 0xFF, 0x03, 0x01, 'x',  // track name
                          0x00, 0x90, 0x3C, 0x64,       // note on
@@ -77,7 +78,7 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     const std::string destination = card.path(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
     EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
-                                 "\nLeft out: 1 meta events, 1 system exclusive messages\n");
+                                 "\nLeft out: 2 meta events, 1 system exclusive messages\n");
     EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{destination});
     EXPECT_NE(state.treedata.find(destination), nullptr) << "the tree was rebuilt";
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"open file", "Import MIDI File"}}));

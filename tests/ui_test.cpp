@@ -723,8 +723,14 @@ struct MenuItem {
 };
 
 const MenuItem TREE_MENU[] = {
-    {"New Folder", "_NewFolder_"}, {"New File", "_NewFile_"}, {"Rename", "_RenameFile_"},
-    {"Move", "_MoveFile_"},        {"Copy", "_CopyFile_"},    {"Delete\tDel", "_DeleteFile_"},
+    {"New Folder", "_NewFolder_"},
+    {"New File", "_NewFile_"},
+    {"Rename", "_RenameFile_"},
+    {"Move", "_MoveFile_"},
+    {"Copy", "_CopyFile_"},
+    {"Delete\tDel", "_DeleteFile_"},
+    {"-", ""},
+    {"Import MIDI File...", "_ImportMidiFile_"},
 };
 
 const MenuItem LIST_MENU[] = {
@@ -742,6 +748,8 @@ const MenuItem LIST_MENU[] = {
     {"Send Row\tCtrl+T", "_SendRow_"},
     {"Send All Rows\tCtrl+Shift+T", "_SendAllRows_"},
     {"Capture from MIDI Input\tCtrl+R", "_Capture_"},
+    {"-", ""},
+    {"Export as MIDI File...", "_ExportMidiFile_"},
 };
 
 // Each item raises the event that its key raises in the same view, or, without a key, its
@@ -782,8 +790,11 @@ TEST_F(MainWindow, ContextMenusListTheirCommandsWithTheKeysThatRaiseTheSameEvent
             if (caption_and_key.size() == 2) {
                 view->setFocus();
                 QTest::keySequence(view, QKeySequence(caption_and_key[1]));
+            } else if (auto* button =
+                           w.window.findChild<QPushButton*>(QString::fromUtf8(item.event))) {
+                button->click();
             } else {
-                w.find<QPushButton>(item.event)->click();
+                continue; // reached through its menu only
             }
             EXPECT_EQ(w.events, std::vector<std::string>{item.event});
         }
@@ -810,9 +821,9 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
         menu->close();
         return events;
     };
-    const std::set<std::string> others{"_EditRow_",     "_NewRow_", "_MoveRow_",   "_CopyRow_",
-                                       "_DeleteRow_",   "_Find_",   "_MidiPorts_", "_SendRow_",
-                                       "_SendAllRows_", "_Capture_"};
+    const std::set<std::string> others{"_EditRow_",     "_NewRow_",  "_MoveRow_",       "_CopyRow_",
+                                       "_DeleteRow_",   "_Find_",    "_MidiPorts_",     "_SendRow_",
+                                       "_SendAllRows_", "_Capture_", "_ExportMidiFile_"};
     const auto with = [&others](const char* event) {
         std::set<std::string> events = others;
         events.insert(event);
