@@ -16,7 +16,7 @@ screenshots=(xvfb xauth xdotool imagemagick)
 # and a JACK server for the tests and benchmarks of the MIDI ports.
 test_tools=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    jackd2
+    jackd2 python3-mido
     clang-format-14
     clang libclang-rt-14-dev
     dbus dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0

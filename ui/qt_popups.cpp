@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,7 +326,10 @@ std::optional<std::string> runFileDialog(QWidget* parent, std::string_view text,
                                                        : QFileDialog::AnyFile);
     dialog.setNameFilter(popupText(filter));
     if (!proposed.empty()) {
-        dialog.selectFile(qtPathText(proposed));
+        // The dialog shows the proposed file's folder, with its name ready to be changed.
+        const QFileInfo file(qtPathText(proposed));
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
