@@ -8,7 +8,8 @@ set -euo pipefail
 
 # gzip compresses the manual page and the changelog that the build installs; RtMidi reaches
 # the MIDI ports of ALSA and JACK (its package brings theirs).
-editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev)
+editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev libasound2-dev
+    libjack-jackd2-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
 # FAT32 and exFAT card images, lintian for the package check, and the accessibility bus
