@@ -7,7 +7,7 @@
 set -euo pipefail
 
 # gzip compresses the manual page and the changelog that the build installs; RtMidi reaches
-# the MIDI ports of ALSA and JACK (its package brings theirs).
+# the MIDI ports of ALSA and JACK, which the build also asks pkg-config for.
 editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev libasound2-dev
     libjack-jackd2-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
