@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform_files.hpp"
 #include "midi/files.hpp"
 
 #include <cstdint>
@@ -49,15 +50,8 @@ using RenameCall = std::function<std::error_code(const std::filesystem::path& fr
                                                  const std::filesystem::path& to)>;
 using RemoveCall = std::function<std::error_code(const std::filesystem::path& path)>;
 
-// A rename that never replaces an entry at the new path.
-std::error_code renameWithoutReplacing(const std::filesystem::path& from,
-                                       const std::filesystem::path& to);
-
 // Removes a file or an empty folder; nothing there is no error.
 std::error_code removeEntry(const std::filesystem::path& path);
-
-// Makes a rename inside the folder durable; file systems that cannot do this are no error.
-void flushFolder(const std::filesystem::path& folder);
 
 // Whether anything at all occupies the name, a link that leads nowhere included.
 bool nameTaken(const std::string& path);
@@ -65,19 +59,8 @@ bool nameTaken(const std::string& path);
 // The system's error of the call that just failed.
 std::error_code lastError();
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Closed however the scope is left, an exception included; closeFile on the way out of a
-// write reports what the closing itself lost.
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // fclose writes out what is still buffered, so its failure is a failed write.
 std::error_code closeFile(OpenFile file);
-
-// "x": fails rather than open someone else's file.
-OpenFile openNewFile(const std::filesystem::path& path);
 
 // A hidden name beside target that nothing occupies yet, so that a leftover is not shown.
 std::filesystem::path freeNameBeside(const std::filesystem::path& target, const std::string& tag);

@@ -18,7 +18,8 @@ std::string_view extensionOf(std::string_view name);
 // A new path as the commands form it: folder, "/", name, whatever the platform.
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// The platform's own join, as the tree's keys are formed.
+// Joins as the tree's keys are formed: one "/" between folder and name unless the folder ends
+// with a separator already.
 std::string platformJoin(std::string_view folder, std::string_view name);
 
 } // namespace core

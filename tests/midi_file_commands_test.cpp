@@ -8,7 +8,9 @@
 #include "midi_test_support.hpp"
 #include "temp_card.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,8 @@ Bytes smallMidiFile() {
     Bytes file = {
         'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
         1,   0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<std::uint8_t>(track.size())};
-    file.insert(file.end(), track.begin(), track.end());
+    // Not insert(): GCC 12 then warns of a copy out of bounds that does not happen.
+    std::copy(track.begin(), track.end(), std::back_inserter(file));
     return file;
 }
 

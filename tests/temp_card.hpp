@@ -34,8 +34,11 @@ public:
     TempCard(const TempCard&) = delete;
     TempCard& operator=(const TempCard&) = delete;
 
-    std::string root() const { return root_.string(); }
-    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+    // With "/" between names, as the editor joins them (Windows' temporary folder has "\\").
+    std::string root() const { return root_.generic_string(); }
+    std::string path(const std::string& relative) const {
+        return (root_ / relative).generic_string();
+    }
 
     std::string folder(const std::string& relative) const {
         std::filesystem::create_directories(root_ / relative);

@@ -7,12 +7,6 @@
 #include <span>
 #include <variant>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace tree {
 namespace fs = std::filesystem;
 using core::closeFile;
@@ -20,20 +14,10 @@ using core::freeNameBeside;
 using core::lastError;
 using core::OpenFile;
 using core::openNewFile;
+using core::removeFolderOnly;
 using core::TemporaryFile;
 
 namespace {
-
-// Unlike std::filesystem::remove, this never removes a file or a link in place of the folder.
-std::error_code removeFolderOnly(const fs::path& path) {
-    errno = 0;
-#ifdef _WIN32
-    const int result = ::_wrmdir(path.c_str());
-#else
-    const int result = ::rmdir(path.c_str());
-#endif
-    return result == 0 ? std::error_code() : lastError();
-}
 
 // Writes the bytes to a new file with the given permission bits and checks the size it has on
 // disk. FAT and exFAT keep no permission bits, so failing to set them is no error.
@@ -104,9 +88,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 bool sameEntry(const std::string& first, const std::string& second) {
-    std::error_code code;
     return !first.empty() && !second.empty() &&
-           fs::equivalent(midi::pathFromText(first), midi::pathFromText(second), code);
+           core::sameFile(midi::pathFromText(first), midi::pathFromText(second));
 }
 
 bool folderListsExactName(const std::string& folder, std::string_view name) {
