@@ -1,5 +1,7 @@
 #include "core/paths.hpp"
 
+#include "midi/files.hpp"
+
 namespace core {
 namespace {
 
@@ -40,15 +42,17 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 }
 
 std::string platformJoin(std::string_view folder, std::string_view name) {
-    // What path's operator/ gives for a plain name on POSIX, without building two paths per
-    // entry; on Windows it would join with a backslash, and the keys would no longer read as
-    // the root's "A:/syx" does.
+#ifdef _WIN32
+    return midi::textFromPath(midi::pathFromText(folder) / midi::pathFromText(name));
+#else
+    // What path's operator/ gives for a plain name, without building two paths per entry.
     std::string path(folder);
-    if (!path.empty() && SEPARATORS.find(path.back()) == std::string_view::npos) {
+    if (!path.empty() && path.back() != '/') {
         path += '/';
     }
     path += name;
     return path;
+#endif
 }
 
 } // namespace core

@@ -18,8 +18,7 @@ std::string_view extensionOf(std::string_view name);
 // A new path as the commands form it: folder, "/", name, whatever the platform.
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// Joins as the tree's keys are formed: one "/" between folder and name unless the folder ends
-// with a separator already.
+// The platform's own join, as the tree's keys are formed.
 std::string platformJoin(std::string_view folder, std::string_view name);
 
 } // namespace core

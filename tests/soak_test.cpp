@@ -472,11 +472,12 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     RecordingViews views;
     std::ostringstream console;
     core::Context context{state, popups, views, console};
-    app::initialiseState(state, root.generic_string());
+    app::initialiseState(state, root.string());
     const auto absolute = [&](const std::string& relative) {
         const std::string trimmed =
             relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
-        return trimmed.empty() ? root.generic_string() : (root / trimmed).generic_string();
+        return trimmed.empty() ? root.string()
+                               : (root / fs::path(trimmed).make_preferred()).string();
     };
 
     for (std::size_t step = 0; step < steps.size(); ++step) {

@@ -34,10 +34,11 @@ public:
     TempCard(const TempCard&) = delete;
     TempCard& operator=(const TempCard&) = delete;
 
-    // With "/" between names, as the editor joins them (Windows' temporary folder has "\\").
-    std::string root() const { return root_.generic_string(); }
+    std::string root() const { return root_.string(); }
+    // Joined as the tree's keys are, with the system's separator: "Songs/a.srq" is
+    // "<root>\\Songs\\a.srq" on Windows.
     std::string path(const std::string& relative) const {
-        return (root_ / relative).generic_string();
+        return (root_ / std::filesystem::path(relative).make_preferred()).string();
     }
 
     std::string folder(const std::string& relative) const {
