@@ -3,6 +3,8 @@
 #   scripts/deps.sh editor        building and running the editor
 #   scripts/deps.sh screenshots   running it under a virtual display (scripts/screenshots.sh)
 #   scripts/deps.sh test          all of the above, and the tests, fuzzers and benchmarks
+#   scripts/deps.sh windows       building the core and its tests for Windows and running them
+#                                 under wine (scripts/test-windows.sh)
 #   scripts/deps.sh               the same as test
 set -euo pipefail
 
@@ -24,6 +26,8 @@ test_tools=(
     dosfstools fusefat exfatprogs exfat-fuse
     lintian
 )
+# MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows.
+windows=(cmake make g++-mingw-w64-x86-64-posix wine64 googletest)
 
 packages=()
 for set in "${@:-test}"; do
@@ -31,8 +35,9 @@ for set in "${@:-test}"; do
     editor) packages+=("${editor[@]}") ;;
     screenshots) packages+=("${screenshots[@]}") ;;
     test) packages+=("${editor[@]}" "${screenshots[@]}" "${test_tools[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
     *)
-        echo "unknown package set '$set': editor, screenshots or test" >&2
+        echo "unknown package set '$set': editor, screenshots, test or windows" >&2
         exit 2
         ;;
     esac

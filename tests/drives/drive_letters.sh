@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the drive letter tests under wine, in a wine prefix of their own whose only drives are C:
+# and two letters mapped to empty folders: a new prefix also maps Z: to this machine's "/", where
+# a /syx folder would end the card search.
+#   tests/drives/drive_letters.sh <wine program> <drive_letter_tests.exe>
+set -euo pipefail
+wine=$1
+tests=$2
+wineserver=""
+for name in wineserver64 wineserver; do
+    if [[ -x $(dirname "$wine")/$name ]]; then
+        wineserver=$(dirname "$wine")/$name
+        break
+    fi
+done
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    [[ -n $wineserver ]] && "$wineserver" -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$wine" wineboot --init >/dev/null 2>&1
+find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
+mkdir "$work/g" "$work/k"
+ln -s "$work/g" "$WINEPREFIX/dosdevices/g:"
+ln -s "$work/k" "$WINEPREFIX/dosdevices/k:"
+echo "drives: $(cd "$WINEPREFIX/dosdevices" && ls -d ?: | tr '\n' ' ')"
+CARD_DRIVE_LETTERS=GK "$wine" "$tests"
