@@ -56,9 +56,6 @@ std::error_code removeEntry(const std::filesystem::path& path);
 // Whether anything at all occupies the name, a link that leads nowhere included.
 bool nameTaken(const std::string& path);
 
-// The system's error of the call that just failed.
-std::error_code lastError();
-
 // fclose writes out what is still buffered, so its failure is a failed write.
 std::error_code closeFile(OpenFile file);
 

@@ -5,12 +5,15 @@
 #include <memory>
 #include <system_error>
 
-// The system calls that the durable file operations are made of, one small function each. Every
-// system has its own file, chosen by the build: platform_files_posix.cpp (Linux and other POSIX
-// systems), platform_files_macos.cpp and platform_files_windows.cpp. Errors come back in the
-// generic category wherever the system's error has a name there, so that callers compare them
-// alike.
+// The system calls that the durable file operations are made of, one small function each, one
+// file per system chosen by the build: platform_files_linux.cpp, platform_files_macos.cpp and
+// platform_files_windows.cpp, the first two with what POSIX systems share in
+// platform_files_posix.cpp. Errors come back in the generic category wherever the system's error
+// has a name there, so that callers compare them alike.
 namespace core {
+
+// The error of the C library call that just failed (errno).
+std::error_code lastError();
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
