@@ -174,6 +174,38 @@ TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
     EXPECT_FALSE(fs::exists(card.path("../escape")));
 }
 
+// Names beyond ASCII as a user types them, in UTF-8: each reaches the disk under exactly that
+// name (on Windows the same name in UTF-16, not one made through the ANSI code page) and comes
+// back from the listing as typed.
+TEST_F(NameTest, NamesBeyondAsciiReachTheDiskAsTypedAndComeBackFromTheListing) {
+    const std::string folder = "Kl\xC3\xA4nge \xE2\x99\xAA";                   // Klänge ♪
+    const std::string file = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9t\xC3\xA9.srq"; // 日本 été.srq
+    const std::string renamed = "\xC5\x92uvre \xF0\x9F\x8E\xB9.srq"; // Œuvre 🎹.srq, beyond 16 bits
+    const auto on_disk = [&](const std::string& relative) {
+        return fs::path(card.root()) / fs::path(std::u8string(relative.begin(), relative.end()));
+    };
+    popups.answers = {folder, file, renamed};
+    select("Songs");
+    dispatch({"_NewFolder_", {}, {}});
+    ASSERT_TRUE(fs::is_directory(on_disk("Songs/" + folder)));
+    select("Songs/" + folder);
+    dispatch({"_NewFile_", {}, {}});
+    ASSERT_TRUE(fs::is_regular_file(on_disk("Songs/" + folder + "/" + file)));
+    select("Songs/" + folder + "/" + file);
+    dispatch({"_RenameFile_", {}, {}});
+    EXPECT_TRUE(fs::is_regular_file(on_disk("Songs/" + folder + "/" + renamed)));
+    EXPECT_FALSE(fs::exists(on_disk("Songs/" + folder + "/" + file)));
+
+    std::vector<std::string> listed;
+    for (const auto& node : state.treedata.nodes()) {
+        listed.push_back(node.text);
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), folder), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), renamed), listed.end());
+    EXPECT_TRUE(std::none_of(popups.calls.begin(), popups.calls.end(),
+                             [](const PopupCall& call) { return call.kind == "message"; }));
+}
+
 // A small tmpfs gives a real "No space left on device"; mounting needs root and a kernel
 // that allows it here.
 class FullCardTest : public FaultTest {
