@@ -473,10 +473,11 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     std::ostringstream console;
     core::Context context{state, popups, views, console};
     app::initialiseState(state, root.string());
+    // The tree's key of an entry of the model, with the platform's separators.
     const auto absolute = [&](const std::string& relative) {
         const std::string trimmed =
             relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
-        return trimmed.empty() ? root.string() : (root / trimmed).string();
+        return trimmed.empty() ? root.string() : (root / trimmed).make_preferred().string();
     };
 
     for (std::size_t step = 0; step < steps.size(); ++step) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/files.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,34 +36,40 @@ public:
     TempCard(const TempCard&) = delete;
     TempCard& operator=(const TempCard&) = delete;
 
-    std::string root() const { return root_.string(); }
-    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+    // Path texts as the editor takes them (see midi::pathFromText), with the platform's own
+    // separators, as the tree's keys have them.
+    std::string root() const { return midi::textFromPath(root_); }
+    std::string path(const std::string& relative) const { return midi::textFromPath(at(relative)); }
 
     std::string folder(const std::string& relative) const {
-        std::filesystem::create_directories(root_ / relative);
+        std::filesystem::create_directories(at(relative));
         return path(relative);
     }
     std::string file(const std::string& relative,
                      const std::vector<std::uint8_t>& bytes = {}) const {
-        std::filesystem::create_directories((root_ / relative).parent_path());
-        std::ofstream(root_ / relative, std::ios::binary)
+        std::filesystem::create_directories(at(relative).parent_path());
+        std::ofstream(at(relative), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         return path(relative);
     }
     std::vector<std::uint8_t> bytes(const std::string& relative) const {
-        std::ifstream in(root_ / relative, std::ios::binary);
+        std::ifstream in(at(relative), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // Names in one folder, in the order the file system lists them.
     std::vector<std::string> listing(const std::string& relative = "") const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(root_ / relative)) {
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(at(relative))) {
+            names.push_back(midi::textFromPath(entry.path().filename()));
         }
         return names;
     }
 
 private:
+    std::filesystem::path at(const std::string& relative) const {
+        return (root_ / midi::pathFromText(relative)).make_preferred();
+    }
+
     std::filesystem::path root_;
 };
