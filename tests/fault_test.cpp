@@ -6,6 +6,7 @@
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 
 #include <algorithm>
@@ -138,6 +139,7 @@ protected:
 };
 
 TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
+    SKIP_ON_WINDOWS(NAMES_NOT_UTF8_ON_WINDOWS);
     const std::string odd = "caf\xe9-\xff.srq";
     popups.answers = {odd, card.path("Other"), card.path("Songs"), "Yes"};
     select("Songs/a.srq");
@@ -179,6 +181,7 @@ TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
 class FullCardTest : public FaultTest {
 protected:
     void SetUp() override {
+        SKIP_ON_WINDOWS("Windows has no tmpfs to mount as a small card that fills up");
         mount_point_ = card.folder("full");
         const std::string command =
             "mount -t tmpfs -o size=64k tmpfs '" + mount_point_ + "' 2>/dev/null";
