@@ -112,7 +112,14 @@ std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to)
 // WRITE_THROUGH: returns only once the rename is on the device, which also stands in for
 // flushing the folder.
 std::error_code renameReplacing(const fs::path& from, const fs::path& to) {
-    return moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const auto code = moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A folder in the way is "access denied" to Windows; say what is in the way, as POSIX does.
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (code == std::errc::permission_denied && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    return code;
 }
 
 void flushFolder(const fs::path&) {

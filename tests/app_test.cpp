@@ -6,17 +6,21 @@
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 #include "tree/tree_event.hpp"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+
+#ifndef _WIN32
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -385,6 +389,7 @@ TEST_F(EditorTest, SaveWritesCompleteMessagesAndMarkers) {
 }
 
 TEST_F(EditorTest, SaveKeepsPermissionBits) {
+    SKIP_ON_WINDOWS(PERMISSION_BITS_ON_WINDOWS);
     card.file("a.srq", {144, 60, 100});
     namespace fs = std::filesystem;
     fs::permissions(card.path("a.srq"),
@@ -420,6 +425,8 @@ TEST_F(EditorTest, SaveFailuresKeepTheOldBytesAndLeaveNoTemporaryFile) {
 }
 
 TEST(SaveBytesAtomicallyTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile) {
+    SKIP_ON_WINDOWS("Windows has no RLIMIT_FSIZE to cut a write short with, nor fork");
+#ifndef _WIN32
     TempCard card;
     const std::string path = card.file("a.srq", {144, 60, 100});
     const Bytes big(4096, 0x40);
@@ -439,6 +446,7 @@ TEST(SaveBytesAtomicallyTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
     EXPECT_EQ(card.listing(), (std::vector<std::string>{"a.srq"}));
+#endif
 }
 
 TEST(SaveBytesAtomicallyTest, CreatesAMissingFile) {

@@ -6,6 +6,7 @@
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 
 #include <algorithm>
@@ -138,6 +139,7 @@ protected:
 };
 
 TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
+    SKIP_ON_WINDOWS(NAMES_NOT_UTF8_ON_WINDOWS);
     const std::string odd = "caf\xe9-\xff.srq";
     popups.answers = {odd, card.path("Other"), card.path("Songs"), "Yes"};
     select("Songs/a.srq");
@@ -160,15 +162,24 @@ TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
 
 TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
     const std::string longest(251, 'n'); // with ".srq": 255 bytes, the most ext4 and FAT take
-    popups.answers = {longest, std::string(256, 'n') + ".srq", "Live/../../escape"};
+    const std::string too_long = std::string(256, 'n') + ".srq";
+    popups.answers = {longest, too_long, "Live/../../escape"};
     select("Songs");
     dispatch({"_NewFile_", {}, {}});
     EXPECT_TRUE(fs::exists(card.path("Songs/" + longest + ".srq")));
     dispatch({"_NewFile_", {}, {}});
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back().kind, "message");
+#ifdef _WIN32
+    // Windows' C library names no such error: "Invalid argument" there, "No such file or
+    // directory" under wine. The popup still gives the system's message and the path.
+    EXPECT_TRUE(
+        popups.calls.back().text.ends_with(": " + core::joinPath(card.path("Songs"), too_long)))
+        << popups.calls.back();
+#else
     EXPECT_TRUE(popups.calls.back().text.starts_with("File name too long: "))
         << popups.calls.back();
+#endif
     dispatch({"_NewFolder_", {}, {}});
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Not a valid name: Live/../../escape"}));
     EXPECT_FALSE(fs::exists(card.path("../escape")));
@@ -211,6 +222,7 @@ TEST_F(NameTest, NamesBeyondAsciiReachTheDiskAsTypedAndComeBackFromTheListing) {
 class FullCardTest : public FaultTest {
 protected:
     void SetUp() override {
+        SKIP_ON_WINDOWS("Windows has no tmpfs to mount as a small card that fills up");
         mount_point_ = card.folder("full");
         const std::string command =
             "mount -t tmpfs -o size=64k tmpfs '" + mount_point_ + "' 2>/dev/null";

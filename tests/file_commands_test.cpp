@@ -5,23 +5,28 @@
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 #include "tree/file_ops.hpp"
 #include "tree/tree_event.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -38,6 +43,18 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 std::vector<std::string> sorted(std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// Whether two of the names are the same but for the case of their ASCII letters.
+bool namesDifferOnlyInCase(const std::vector<std::string>& names) {
+    std::vector<std::string> folded;
+    for (std::string name : names) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        folded.push_back(std::move(name));
+    }
+    std::sort(folded.begin(), folded.end());
+    return std::adjacent_find(folded.begin(), folded.end()) != folded.end();
 }
 
 class FileCommandsTest : public testing::Test, protected HandlerHarness {
@@ -98,11 +115,25 @@ protected:
     }
 
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
-    // tree as it stood when the button was pressed.
+    // tree as it stood when the button was pressed. {key:Songs/a.srq} is the tree's key of an
+    // entry, joined with the platform's separator; a path that a command forms is its folder's
+    // key, "/" and the name, as in "{key:Songs}/b.srq" or "{root}/b.srq".
     std::string expand(const std::string& text) const {
         std::string result = replaceAll(text, "{root_name}", core::baseName(card.root()));
-        result = replaceAll(result, "{root}", card.root());
+        result = expandKeys(replaceAll(result, "{root}", card.root()));
         return replaceAll(result, "{tree}", tree_lines);
+    }
+
+    std::string expandKeys(std::string text) const {
+        constexpr std::string_view OPENING = "{key:";
+        for (auto at = text.find(OPENING); at != std::string::npos; at = text.find(OPENING, at)) {
+            const auto closing = text.find('}', at);
+            const std::string key =
+                card.path(text.substr(at + OPENING.size(), closing - at - OPENING.size()));
+            text.replace(at, closing + 1 - at, key);
+            at += key.size();
+        }
+        return text;
     }
 
     std::vector<PopupCall> expand(const std::vector<PopupCall>& calls) const {
@@ -113,6 +144,7 @@ protected:
         return result;
     }
 
+#ifndef _WIN32
     // Presses the button in a child process that can open one descriptor more: the fill then
     // lists the root but cannot open any folder in it. Returns the child's console.
     std::string pressWithOneFreeDescriptor(const std::string& key, const Answers& answers) {
@@ -148,6 +180,13 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         return text;
     }
+#else
+    // Windows has neither fork nor a limit on open files: the tests that would call this skip.
+    std::string pressWithOneFreeDescriptor(const std::string&, const Answers&) {
+        ADD_FAILURE() << "no child process with few descriptors on Windows";
+        return {};
+    }
+#endif
 
     TempCard card;
     std::string tree_lines;
@@ -198,7 +237,7 @@ const CommandCase NEW_FOLDER_CASES[] = {
      "Songs",
      {"Live"},
      {{"prompt", "Name for new folder in Songs"}},
-     "Create Folder {root}/Songs/Live\n",
+     "Create Folder {key:Songs}/Live\n",
      std::vector<std::string>{"Songs/", "Songs/Live/"},
      1},
     {"in_the_root_when_a_file_is_selected",
@@ -225,7 +264,7 @@ const CommandCase NEW_FOLDER_CASES[] = {
      {"Songs/"},
      "Songs",
      {""},
-     {{"prompt", "Name for new folder in Songs"}, {"message", "{root}/Songs/ already exists."}},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "{key:Songs}/ already exists."}},
      "",
      UNCHANGED,
      0},
@@ -234,7 +273,7 @@ const CommandCase NEW_FOLDER_CASES[] = {
      {"Songs/"},
      "Songs",
      {".."},
-     {{"prompt", "Name for new folder in Songs"}, {"message", "{root}/Songs/.. already exists."}},
+     {{"prompt", "Name for new folder in Songs"}, {"message", "{key:Songs}/.. already exists."}},
      "",
      UNCHANGED,
      0},
@@ -292,7 +331,7 @@ const CommandCase NEW_FILE_CASES[] = {
      "Songs",
      {"new"},
      {{"prompt", "Name for new file in Songs"}},
-     "Create file {root}/Songs/new.srq\n",
+     "Create file {key:Songs}/new.srq\n",
      std::vector<std::string>{"Songs/", "Songs/new.srq="},
      1},
     {"in_the_root_at_start",
@@ -348,8 +387,8 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/a.srq"},
      "Songs/a.srq",
      {"b"},
-     {{"prompt", "New name for:{root}/Songs/a.srq"}},
-     "b extension: \nRename: {root}/Songs/a.srq {root}/Songs/b.srq\n",
+     {{"prompt", "New name for:{key:Songs/a.srq}"}},
+     "b extension: \nRename: {key:Songs/a.srq} {key:Songs}/b.srq\n",
      std::vector<std::string>{"Songs/", "Songs/b.srq=Songs/a.srq"},
      1},
     {"folder_takes_its_contents",
@@ -357,8 +396,8 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/a.srq"},
      "Songs",
      {"Live.v2"},
-     {{"prompt", "New name for:{root}/Songs"}},
-     "Rename: {root}/Songs {root}/Live.v2\n",
+     {{"prompt", "New name for:{key:Songs}"}},
+     "Rename: {key:Songs} {root}/Live.v2\n",
      std::vector<std::string>{"Live.v2/", "Live.v2/a.srq=Songs/a.srq"},
      1},
     {"case_only_change",
@@ -366,8 +405,8 @@ const CommandCase RENAME_CASES[] = {
      {"song.srq"},
      "song.srq",
      {"Song"},
-     {{"prompt", "New name for:{root}/song.srq"}},
-     "Song extension: \nRename: {root}/song.srq {root}/Song.srq\n",
+     {{"prompt", "New name for:{key:song.srq}"}},
+     "Song extension: \nRename: {key:song.srq} {root}/Song.srq\n",
      std::vector<std::string>{"Song.srq=song.srq"},
      1},
     {"existing_file",
@@ -375,7 +414,7 @@ const CommandCase RENAME_CASES[] = {
      {"a.srq", "b.srq"},
      "a.srq",
      {"b"},
-     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/b.srq already exists."}},
+     {{"prompt", "New name for:{key:a.srq}"}, {"message", "{root}/b.srq already exists."}},
      "b extension: \n",
      UNCHANGED,
      0},
@@ -384,7 +423,7 @@ const CommandCase RENAME_CASES[] = {
      {"a.srq", "b.srq/"},
      "a.srq",
      {"b.srq"},
-     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/b.srq already exists."}},
+     {{"prompt", "New name for:{key:a.srq}"}, {"message", "{root}/b.srq already exists."}},
      "b extension: .srq\n",
      UNCHANGED,
      0},
@@ -393,7 +432,7 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/", "a.srq"},
      "Songs",
      {"a.srq"},
-     {{"prompt", "New name for:{root}/Songs"}, {"message", "{root}/a.srq already exists."}},
+     {{"prompt", "New name for:{key:Songs}"}, {"message", "{root}/a.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -402,7 +441,7 @@ const CommandCase RENAME_CASES[] = {
      {"a.srq"},
      "a.srq",
      {"a"},
-     {{"prompt", "New name for:{root}/a.srq"}, {"message", "{root}/a.srq already exists."}},
+     {{"prompt", "New name for:{key:a.srq}"}, {"message", "{root}/a.srq already exists."}},
      "a extension: \n",
      UNCHANGED,
      0},
@@ -411,7 +450,7 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/"},
      "Songs",
      {".."},
-     {{"prompt", "New name for:{root}/Songs"}, {"message", "{root}/.. already exists."}},
+     {{"prompt", "New name for:{key:Songs}"}, {"message", "{root}/.. already exists."}},
      "",
      UNCHANGED,
      0},
@@ -429,7 +468,7 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/a.srq"},
      "Songs/a.srq",
      {"../a"},
-     {{"prompt", "New name for:{root}/Songs/a.srq"}, {"message", "Not a valid name: ../a"}},
+     {{"prompt", "New name for:{key:Songs/a.srq}"}, {"message", "Not a valid name: ../a"}},
      "",
      UNCHANGED,
      0},
@@ -438,7 +477,7 @@ const CommandCase RENAME_CASES[] = {
      {"Songs/a.srq"},
      "Songs/a.srq",
      {std::nullopt},
-     {{"prompt", "New name for:{root}/Songs/a.srq"}},
+     {{"prompt", "New name for:{key:Songs/a.srq}"}},
      "",
      UNCHANGED,
      0},
@@ -451,7 +490,7 @@ const CommandCase MOVE_CASES[] = {
      "a.srq",
      {"{root}/Songs"},
      {{"chooser", "Destination folder for :a.srq"}},
-     "{tree}Move file {root}/a.srq {root}/Songs\n",
+     "{tree}Move file {key:a.srq} {root}/Songs\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq"},
      1},
     {"folder_selected_lists_the_tree_first",
@@ -531,7 +570,7 @@ const CommandCase COPY_CASES[] = {
      "a.srq",
      {"{root}/Songs"},
      {{"chooser", "Destination folder for: a.srq"}},
-     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     "Copy file {key:a.srq} {root}/Songs/a.srq\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"},
      1},
     {"replaces_a_file_in_another_folder",
@@ -540,7 +579,7 @@ const CommandCase COPY_CASES[] = {
      "a.srq",
      {"{root}/Songs"},
      {{"chooser", "Destination folder for: a.srq"}},
-     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     "Copy file {key:a.srq} {root}/Songs/a.srq\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"},
      1},
     {"folder_selected",
@@ -588,7 +627,7 @@ const CommandCase COPY_CASES[] = {
      {"{root}/Songs"},
      {{"chooser", "Destination folder for: a.srq"},
       {"message", "Is a directory: {root}/Songs/a.srq"}},
-     "Copy file {root}/a.srq {root}/Songs/a.srq\n",
+     "Copy file {key:a.srq} {root}/Songs/a.srq\n",
      UNCHANGED,
      0},
 };
@@ -600,7 +639,7 @@ const CommandCase DELETE_CASES[] = {
      "a.srq",
      {"Yes"},
      {{"yes/no", "Delete:a.srq"}},
-     "Delete file {root}/a.srq\n",
+     "Delete file {key:a.srq}\n",
      std::vector<std::string>{"b.srq=b.srq"},
      1},
     {"file_answered_no",
@@ -627,7 +666,7 @@ const CommandCase DELETE_CASES[] = {
      "Songs",
      {"Yes"},
      {{"yes/no", "Delete:Songs"}},
-     "Delete folder {root}/Songs\n",
+     "Delete folder {key:Songs}\n",
      std::vector<std::string>{},
      1},
     {"folder_with_contents_stays",
@@ -636,7 +675,7 @@ const CommandCase DELETE_CASES[] = {
      "Songs",
      {"Yes"},
      {{"yes/no", "Delete:Songs"}},
-     "Delete folder {root}/Songs\nDirectory not empty: {root}/Songs\n",
+     "Delete folder {key:Songs}\nDirectory not empty: {key:Songs}\n",
      UNCHANGED,
      0},
     {"folder_answered_no",
@@ -672,6 +711,22 @@ INSTANTIATE_TEST_SUITE_P(Delete, CommandTest, testing::ValuesIn(DELETE_CASES),
 
 // ---- drops on the tree: a file of the tree is moved, files from another program are copied
 
+// An entry "name|" of a case: a named pipe, neither a file nor a folder.
+bool isNamedPipe(const std::string& entry) {
+    return entry.ends_with('|');
+}
+
+#ifndef _WIN32
+void makeNamedPipe(const std::string& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+#else
+// The cases that would need one skip on Windows.
+void makeNamedPipe(const std::string& path) {
+    ADD_FAILURE() << "no named pipe on Windows: " << path;
+}
+#endif
+
 struct DropCase {
     std::string name;
     std::string key;
@@ -690,9 +745,8 @@ class DropTest : public FileCommandsTest, public testing::WithParamInterface<Dro
 protected:
     void makeOutside(const std::vector<std::string>& entries) const {
         for (const auto& entry : entries) {
-            if (entry.ends_with('|')) {
-                ASSERT_EQ(::mkfifo(outside.path(entry.substr(0, entry.size() - 1)).c_str(), 0600),
-                          0);
+            if (isNamedPipe(entry)) {
+                makeNamedPipe(outside.path(entry.substr(0, entry.size() - 1)));
             } else if (entry.ends_with('/')) {
                 outside.folder(entry);
             } else {
@@ -701,9 +755,10 @@ protected:
         }
     }
 
+    // A path beside the card as written, "/" and all, as another program may hand it over.
     std::string dropped(const std::string& text) const {
         if (text.starts_with("{outside}/")) {
-            return outside.path(text.substr(std::string_view("{outside}/").size()));
+            return replaceAll(text, "{outside}", outside.root());
         }
         return text.find("://") != std::string::npos ? text : card.path(text);
     }
@@ -730,6 +785,9 @@ protected:
 
 TEST_P(DropTest, PopupsConsoleAndCard) {
     const DropCase& drop = GetParam();
+    if (std::ranges::any_of(drop.outside, isNamedPipe)) {
+        SKIP_ON_WINDOWS("Windows has no named pipe that a folder lists as an entry");
+    }
     make(drop.card);
     makeOutside(drop.outside);
     start();
@@ -760,7 +818,7 @@ const DropCase DROP_FILE_CASES[] = {
      {"a.srq"},
      "Songs",
      {},
-     "Move file {root}/a.srq {root}/Songs\n",
+     "Move file {key:a.srq} {key:Songs}\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq"},
      1},
     {"onto_a_file_goes_into_its_folder",
@@ -770,7 +828,7 @@ const DropCase DROP_FILE_CASES[] = {
      {"a.srq"},
      "Songs/b.srq",
      {},
-     "Move file {root}/a.srq {root}/Songs\n",
+     "Move file {key:a.srq} {key:Songs}\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "Songs/b.srq=Songs/b.srq"},
      1},
     {"onto_the_empty_space_goes_to_the_root",
@@ -780,7 +838,7 @@ const DropCase DROP_FILE_CASES[] = {
      {"Songs/a.srq"},
      "",
      {},
-     "Move file {root}/Songs/a.srq {root}\n",
+     "Move file {key:Songs/a.srq} {root}\n",
      std::vector<std::string>{"Songs/", "a.srq=Songs/a.srq"},
      1},
     {"onto_a_file_at_the_top_goes_to_the_root",
@@ -790,7 +848,7 @@ const DropCase DROP_FILE_CASES[] = {
      {"Songs/a.srq"},
      "b.srq",
      {},
-     "Move file {root}/Songs/a.srq {root}\n",
+     "Move file {key:Songs/a.srq} {root}\n",
      std::vector<std::string>{"Songs/", "a.srq=Songs/a.srq", "b.srq=b.srq"},
      1},
     {"file_of_that_name_there_is_never_overwritten",
@@ -799,7 +857,7 @@ const DropCase DROP_FILE_CASES[] = {
      {},
      {"a.srq"},
      "Songs",
-     {{"message", "{root}/Songs/a.srq already exists."}},
+     {{"message", "{key:Songs}/a.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -809,7 +867,7 @@ const DropCase DROP_FILE_CASES[] = {
      {},
      {"a.srq"},
      "Songs",
-     {{"message", "{root}/Songs/a.srq already exists."}},
+     {{"message", "{key:Songs}/a.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -819,7 +877,7 @@ const DropCase DROP_FILE_CASES[] = {
      {},
      {"Songs/a.srq"},
      "Songs/b.srq",
-     {{"message", "{root}/Songs/a.srq already exists."}},
+     {{"message", "{key:Songs}/a.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -863,7 +921,7 @@ const DropCase DROP_FILES_CASES[] = {
      {"{outside}/x.srq"},
      "Songs",
      {},
-     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     "Copy file {outside}/x.srq {key:Songs}/x.srq\n",
      std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
      1},
     {"onto_a_file_goes_into_its_folder",
@@ -873,7 +931,7 @@ const DropCase DROP_FILES_CASES[] = {
      {"{outside}/x.srq"},
      "Songs/a.srq",
      {},
-     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     "Copy file {outside}/x.srq {key:Songs}/x.srq\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=Songs/a.srq", "Songs/x.srq=x.srq"},
      1},
     {"onto_the_empty_space_goes_to_the_root",
@@ -892,8 +950,8 @@ const DropCase DROP_FILES_CASES[] = {
      {"a.srq", "b.srq", "c.srq"},
      {"{outside}/a.srq", "{outside}/b.srq", "{outside}/c.srq"},
      "Songs",
-     {{"message", "{root}/Songs/b.srq already exists."}},
-     "Copy file {outside}/a.srq {root}/Songs/a.srq\nCopy file {outside}/c.srq {root}/Songs/c.srq\n",
+     {{"message", "{key:Songs}/b.srq already exists."}},
+     "Copy file {outside}/a.srq {key:Songs}/a.srq\nCopy file {outside}/c.srq {key:Songs}/c.srq\n",
      std::vector<std::string>{"Songs/", "Songs/a.srq=a.srq", "Songs/b.srq=Songs/b.srq",
                               "Songs/c.srq=c.srq"},
      1},
@@ -903,8 +961,8 @@ const DropCase DROP_FILES_CASES[] = {
      {"x.srq", "Other/x.srq"},
      {"{outside}/x.srq", "{outside}/Other/x.srq"},
      "Songs",
-     {{"message", "{root}/Songs/x.srq already exists."}},
-     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     {{"message", "{key:Songs}/x.srq already exists."}},
+     "Copy file {outside}/x.srq {key:Songs}/x.srq\n",
      std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
      1},
     {"a_folder_of_that_name_there",
@@ -913,7 +971,7 @@ const DropCase DROP_FILES_CASES[] = {
      {"x.srq"},
      {"{outside}/x.srq"},
      "Songs",
-     {{"message", "{root}/Songs/x.srq already exists."}},
+     {{"message", "{key:Songs}/x.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -924,7 +982,7 @@ const DropCase DROP_FILES_CASES[] = {
      {"{outside}/Dir", "{outside}/x.srq"},
      "Songs",
      {{"message", "{outside}/Dir is a folder: only files can be copied"}},
-     "Copy file {outside}/x.srq {root}/Songs/x.srq\n",
+     "Copy file {outside}/x.srq {key:Songs}/x.srq\n",
      std::vector<std::string>{"Songs/", "Songs/x.srq=x.srq"},
      1},
     {"no_file_is_refused_saying_why",
@@ -945,7 +1003,7 @@ const DropCase DROP_FILES_CASES[] = {
      {},
      {"Songs/a.srq"},
      "Songs",
-     {{"message", "{root}/Songs/a.srq already exists."}},
+     {{"message", "{key:Songs}/a.srq already exists."}},
      "",
      UNCHANGED,
      0},
@@ -967,6 +1025,7 @@ INSTANTIATE_TEST_SUITE_P(DropFiles, DropTest, testing::ValuesIn(DROP_FILES_CASES
                          caseName<DropCase>);
 
 TEST_F(DropTest, FileFromOutsideKeepsItsPermissionBits) {
+    SKIP_ON_WINDOWS(PERMISSION_BITS_ON_WINDOWS);
     const std::string source = outside.file("a.srq", {144, 60, 100});
     card.folder("Songs");
     const auto bits = fs::perms::owner_all | fs::perms::group_read;
@@ -1025,6 +1084,9 @@ class ExtensionRuleTest : public FileCommandsTest,
 
 TEST_P(ExtensionRuleTest, NewFileAndRename) {
     const ExtensionRuleCase& rule = GetParam();
+    if (rule.renamed.ends_with('.')) {
+        SKIP_ON_WINDOWS("Windows drops the point at the end of a file name");
+    }
     make({"New/", "Old/old.syx"});
     start();
     select("New");
@@ -1124,6 +1186,7 @@ TEST_F(FileCommandsTest, FolderGoneSinceSelectionIsNotDeleted) {
 // ---- the fill's errors after New Folder and Delete
 
 TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
+    SKIP_ON_WINDOWS(OPEN_FILE_LIMIT_ON_WINDOWS);
     card.folder("Songs");
     start();
     select("Songs");
@@ -1153,21 +1216,9 @@ struct UnlistedFolderCase {
 
 const UnlistedFolderCase UNLISTED_FOLDER_CASES[] = {
     {"new_file", "_NewFile_", "", {"new"}, "Create file {root}/new.srq\n"},
-    {"rename",
-     "_RenameFile_",
-     "a.srq",
-     {"b"},
-     "b extension: \nRename: {root}/a.srq {root}/b.srq\n"},
-    {"move",
-     "_MoveFile_",
-     "a.srq",
-     {"{root}/Songs"},
-     "{tree}Move file {root}/a.srq {root}/Songs\n"},
-    {"copy",
-     "_CopyFile_",
-     "a.srq",
-     {"{root}/Songs"},
-     "Copy file {root}/a.srq {root}/Songs/a.srq\n"},
+    {"rename", "_RenameFile_", "a.srq", {"b"}, "b extension: \nRename: {key:a.srq} {root}/b.srq\n"},
+    {"move", "_MoveFile_", "a.srq", {"{root}/Songs"}, "{tree}Move file {key:a.srq} {root}/Songs\n"},
+    {"copy", "_CopyFile_", "a.srq", {"{root}/Songs"}, "Copy file {key:a.srq} {root}/Songs/a.srq\n"},
 };
 
 void PrintTo(const UnlistedFolderCase& command, std::ostream* out) {
@@ -1178,13 +1229,14 @@ class UnlistedFolderTest : public FileCommandsTest,
                            public testing::WithParamInterface<UnlistedFolderCase> {};
 
 TEST_P(UnlistedFolderTest, FoldersTheRebuildCannotListGoToTheConsole) {
+    SKIP_ON_WINDOWS(OPEN_FILE_LIMIT_ON_WINDOWS);
     const UnlistedFolderCase& command = GetParam();
     make({"Songs/", "a.srq"});
     start();
     select(command.select);
     noteTreeLines();
     EXPECT_EQ(pressWithOneFreeDescriptor(command.key, command.answers),
-              expand(command.console + "Too many open files: {root}/Songs\n"));
+              expand(command.console + "Too many open files: {key:Songs}\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnlistedFolderTest, testing::ValuesIn(UNLISTED_FOLDER_CASES),
@@ -1193,6 +1245,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnlistedFolderTest, testing::ValuesIn(UNLISTE
 // ---- the same entry, decided by the file system
 
 TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
+    SKIP_ON_WINDOWS(FOLDER_LINKS_ON_WINDOWS);
     card.file("a.srq", {1, 2, 3});
     const std::string root = fs::relative(card.root(), fs::current_path()).string();
     ASSERT_NE(root, card.root());
@@ -1226,6 +1279,7 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
 // ---- copies and moves that keep bytes and permission bits
 
 TEST_F(FileCommandsTest, CopyKeepsPermissionBits) {
+    SKIP_ON_WINDOWS(PERMISSION_BITS_ON_WINDOWS);
     card.file("a.srq", {144, 60, 100});
     card.folder("Songs");
     const auto bits = fs::perms::owner_all | fs::perms::group_read;
@@ -1266,6 +1320,7 @@ private:
 };
 
 TEST_F(FileCommandsTest, MoveToAnotherFileSystemCopiesAndRemovesTheSource) {
+    SKIP_ON_WINDOWS(PERMISSION_BITS_ON_WINDOWS);
     const OtherFileSystemFolder other(card.root());
     if (other.path().empty()) {
         GTEST_SKIP() << "no second file system at /dev/shm";
@@ -1321,6 +1376,7 @@ TEST(FileOpsTest, RenameThroughTemporaryChangesTheNameAndLeavesNothingBehind) {
 }
 
 TEST(FileOpsTest, RenameThroughTemporaryPutsTheOldNameBackWhenTheNewOneIsTaken) {
+    SKIP_ON_WINDOWS(LETTER_CASE_ON_WINDOWS);
     TempCard card;
     card.file("song.srq", {1, 2, 3});
     card.file("Song.srq", {4});
@@ -1334,9 +1390,15 @@ TEST(FileOpsTest, RenameThroughTemporaryPutsTheOldNameBackWhenTheNewOneIsTaken) 
 
 // ---- a content writer that throws
 
+// Windows lists no descriptors; there a file left open could not be removed either, which the
+// listing of the card shows.
 std::size_t openDescriptors() {
+#ifdef _WIN32
+    return 0;
+#else
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+#endif
 }
 
 bool writeTwoBytes(std::FILE* file) {
@@ -1423,8 +1485,8 @@ const UndoCase UNDO_CASES[] = {
              card.path("song.srq"), card.path("Song.srq"),
              scripted(tree::renameWithoutReplacing, {{}, {}, DENIED}));
      },
-     "File exists: {root}/Song.srq; could not rename {root}/.song.srq.renaming-0 back to "
-     "{root}/song.srq: Permission denied",
+     "File exists: {key:Song.srq}; could not rename {key:.song.srq.renaming-0} back to "
+     "{key:song.srq}: Permission denied",
      {".song.srq.renaming-0=song.srq", "Song.srq=Song.srq"}},
     {"move_by_copy_removes_the_copy_when_the_source_stays",
      {"a.srq", "Songs/"},
@@ -1432,7 +1494,7 @@ const UndoCase UNDO_CASES[] = {
          return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
                                      scripted(tree::removeEntry, {BUSY}));
      },
-     "Device or resource busy: {root}/a.srq",
+     "Device or resource busy: {key:a.srq}",
      {"Songs/", "a.srq=a.srq"}},
     {"move_by_copy_names_the_copy_it_could_not_remove",
      {"a.srq", "Songs/"},
@@ -1440,7 +1502,7 @@ const UndoCase UNDO_CASES[] = {
          return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
                                      scripted(tree::removeEntry, {BUSY, DENIED}));
      },
-     "Device or resource busy: {root}/a.srq; could not remove the copy {root}/Songs/a.srq: "
+     "Device or resource busy: {key:a.srq}; could not remove the copy {key:Songs/a.srq}: "
      "Permission denied",
      {"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"}},
 };
@@ -1453,6 +1515,9 @@ class UndoTest : public FileCommandsTest, public testing::WithParamInterface<Und
 
 TEST_P(UndoTest, FailedUndoIsReportedWithBothPaths) {
     const UndoCase& step = GetParam();
+    if (namesDifferOnlyInCase(step.card)) {
+        SKIP_ON_WINDOWS(LETTER_CASE_ON_WINDOWS);
+    }
     make(step.card);
     const auto error = step.run(card);
     ASSERT_TRUE(error);

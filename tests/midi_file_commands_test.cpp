@@ -1,6 +1,7 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "core/event_keys.hpp"
+#include "core/paths.hpp"
 #include "handler_harness.hpp"
 #include "midi/midi_file.hpp"
 #include "midi/reader.hpp"
@@ -53,6 +54,12 @@ protected:
         state.selected_path = relative.empty() ? card.root() : card.path(relative);
     }
     void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
+    // A new entry's path as a command forms it: its folder's key, "/" and its name. The tree's
+    // key, card.path(), has the platform's separator there.
+    std::string formed(const std::string& relative) const {
+        const std::string key = card.path(relative);
+        return core::joinPath(core::containingFolder(key), core::baseName(key));
+    }
 };
 
 // ---- import
@@ -78,12 +85,13 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     select(GetParam().selected, GetParam().type);
     popups.answers = {source};
     press(keys::IMPORT_MIDI_FILE);
-    const std::string destination = card.path(GetParam().lands_in);
+    const std::string destination = formed(GetParam().lands_in);
+    const std::string key = card.path(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
     EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
                                  "\nLeft out: 2 meta events, 1 system exclusive messages\n");
-    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{destination});
-    EXPECT_NE(state.treedata.find(destination), nullptr) << "the tree was rebuilt";
+    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{key});
+    EXPECT_NE(state.treedata.find(key), nullptr) << "the tree was rebuilt";
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"open file", "Import MIDI File"}}));
 }
 
@@ -102,7 +110,7 @@ TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64}));
     ASSERT_EQ(popups.calls.size(), 7U);
-    EXPECT_EQ(popups.calls[1].text, card.path("Songs/a.srq") + " already exists.");
+    EXPECT_EQ(popups.calls[1].text, formed("Songs/a.srq") + " already exists.");
     EXPECT_EQ(popups.calls[3].text, "Not a readable MIDI file: no MThd header: " + damaged);
     EXPECT_TRUE(popups.calls[5].text.ends_with(missing)) << popups.calls[5].text;
     EXPECT_EQ(console.str(), "");
@@ -129,7 +137,7 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
     const std::string destination = card.path("Songs/a.mid");
     popups.answers = {destination};
     press(keys::EXPORT_MIDI_FILE);
-    EXPECT_EQ(popups.save_proposals, std::vector<std::string>{destination});
+    EXPECT_EQ(popups.save_proposals, std::vector<std::string>{formed("Songs/a.mid")});
     EXPECT_EQ(card.bytes("Songs/a.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
     EXPECT_EQ(console.str(), "Export MIDI file " + destination +
                                  "\nNumber of commands: 2\nLeft out: 1 marker rows\n");

@@ -1,6 +1,7 @@
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "midi_test_support.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 
 #include <dirent.h>
@@ -9,10 +10,12 @@
 
 namespace {
 
-// "key|parent key|text|type" per node in fill order, keys relative to the card's root.
+// "key|parent key|text|type" per node in fill order, keys relative to the card's root and with
+// "/" between names, whatever separator the platform's join put there.
 std::vector<std::string> describe(const core::TreeData& data, const std::string& root) {
     const auto relative = [&](const std::string& key) {
-        return key.starts_with(root) ? key.substr(root.size()) : key;
+        return std::filesystem::path(key.starts_with(root) ? key.substr(root.size()) : key)
+            .generic_string();
     };
     std::vector<std::string> lines;
     for (std::size_t i = 1; i < data.size(); ++i) {
@@ -92,6 +95,7 @@ TEST(FillTest, EmptyRootGivesNoNodesAndNoLines) {
 }
 
 TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
+    SKIP_ON_WINDOWS(FOLDER_LINKS_ON_WINDOWS);
     TempCard card;
     card.file("A/song.srq");
     card.folder("B");
@@ -120,6 +124,7 @@ TEST(FillTest, FolderThatCannotBeListedStaysEmptyWithItsError) {
 }
 
 TEST(FillTest, NameThatIsNotUtf8KeepsItsBytes) {
+    SKIP_ON_WINDOWS(NAMES_NOT_UTF8_ON_WINDOWS);
     TempCard card;
     const std::string name = "bad\xff\xfe.srq";
     card.file(name, {144, 60, 100});

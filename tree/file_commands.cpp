@@ -227,7 +227,8 @@ void importMidiFile(core::Context& context, const core::Event& /*event*/) {
     }
     if (const auto imported = importInto(context, *source, folder)) {
         rebuildTree(context);
-        context.views.selectTreeNodeLater(*imported);
+        // By the tree's key, which is joined as the system joins paths.
+        context.views.selectTreeNodeLater(core::platformJoin(folder, core::baseName(*imported)));
     }
 }
 
