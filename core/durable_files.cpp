@@ -35,6 +35,8 @@ TemporaryFile::TemporaryFile(const fs::path& target, const std::string& tag)
 TemporaryFile::~TemporaryFile() {
     if (!path_.empty()) {
         std::error_code ignored;
+        // It may carry the replaced file's bits, and Windows removes no read-only file.
+        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove(path_, ignored);
     }
 }

@@ -3,6 +3,7 @@
 // regard to letter case. Built for Windows only; the cross build runs it under wine.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "handler_harness.hpp"
 #include "midi/files.hpp"
@@ -140,18 +141,27 @@ protected:
         Lines lines;
         for (const auto& node : state.treedata.nodes()) {
             if (!node.key.empty()) {
-                lines.push_back(node.key.substr(card.root().size() + 1) +
-                                (node.isDir() ? "/" : ""));
+                std::string relative = node.key.substr(card.root().size() + 1);
+                std::replace(relative.begin(), relative.end(), '\\', '/');
+                lines.push_back(relative + (node.isDir() ? "/" : ""));
             }
         }
         return sorted(lines);
     }
 
-    // {root} is the card's path, {root_name} its name, {tree} Move's "dir" and "file" lines as
-    // noteTreeLines saw the tree.
+    // {root} is the card's path, {root_name} its name, {key:Songs} the tree's key of an entry
+    // (a path a command forms is such a key, "/" and a name), {tree} Move's "dir" and "file"
+    // lines as noteTreeLines saw the tree.
     std::string expand(std::string text) const {
         replaceAll(text, "{root_name}", fs::path(card.root()).filename().string());
         replaceAll(text, "{root}", card.root());
+        constexpr std::string_view OPENING = "{key:";
+        for (auto at = text.find(OPENING); at != std::string::npos; at = text.find(OPENING, at)) {
+            const auto closing = text.find('}', at);
+            const std::string key =
+                card.path(text.substr(at + OPENING.size(), closing - at - OPENING.size()));
+            text.replace(at, closing + 1 - at, key);
+        }
         replaceAll(text, "{tree}", tree_lines);
         return text;
     }
@@ -304,14 +314,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, HeldRenameOrMoveTest, testing::ValuesIn(RENAM
 // ---- a read-only file
 
 // Save and Copy give the hidden temporary the permission bits of the file before it takes the
-// target's place; on Windows a missing write bit is the read-only attribute, which also forbids
-// removing the temporary when the replace fails.
-constexpr const char* KNOWN_READ_ONLY_TEMPORARY_FAULT =
-    "known fault: a temporary made read-only before a failed replace cannot be removed and stays "
-    "beside the target";
+// target's place; on Windows a missing write bit is the read-only attribute, which would also
+// forbid removing the temporary when the replace fails.
 
 TEST_F(WindowsFilesTest, SaveOntoAReadOnlyFileIsRefusedAndKeepsItsBytes) {
-    GTEST_SKIP() << KNOWN_READ_ONLY_TEMPORARY_FAULT;
     if (underWine()) {
         GTEST_SKIP() << "wine puts a file in the place of a read-only one; Windows refuses with "
                         "ERROR_ACCESS_DENIED";
@@ -332,7 +338,6 @@ TEST_F(WindowsFilesTest, SaveOntoAReadOnlyFileIsRefusedAndKeepsItsBytes) {
 // Any failed replace shows it, under wine too: here the read-only file is also held open by a
 // reader.
 TEST_F(WindowsFilesTest, SaveOntoAReadOnlyFileHeldOpenLeavesNoTemporary) {
-    GTEST_SKIP() << KNOWN_READ_ONLY_TEMPORARY_FAULT;
     card.file("Songs/a.srq", LOADED);
     makeReadOnly(card.path("Songs/a.srq"));
     start();
@@ -348,7 +353,6 @@ TEST_F(WindowsFilesTest, SaveOntoAReadOnlyFileHeldOpenLeavesNoTemporary) {
 
 // Copy gives the temporary the source's bits in the same way.
 TEST_F(WindowsFilesTest, CopyOfAReadOnlyFileOntoAHeldOneLeavesNoTemporary) {
-    GTEST_SKIP() << KNOWN_READ_ONLY_TEMPORARY_FAULT;
     card.file("a.srq", SAVED);
     card.file("Songs/a.srq", LOADED);
     makeReadOnly(card.path("a.srq"));
@@ -360,7 +364,8 @@ TEST_F(WindowsFilesTest, CopyOfAReadOnlyFileOntoAHeldOneLeavesNoTemporary) {
 
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back(),
-              (PopupCall{"message", "Permission denied: " + card.path("Songs/a.srq")}));
+              (PopupCall{"message",
+                         "Permission denied: " + core::joinPath(card.path("Songs"), "a.srq")}));
     EXPECT_EQ(snapshot(), (Lines{"Songs/", "Songs/a.srq=" + text(LOADED), "a.srq=" + text(SAVED)}));
 }
 
@@ -467,7 +472,7 @@ const TakenNameCase TAKEN_NAME_CASES[] = {
      "Songs",
      "B.srq",
      {{"prompt", "Name for new file in Songs"}},
-     "Create file {root}/Songs/B.srq\n"},
+     "Create file {key:Songs}/B.srq\n"},
     {"new_folder",
      "_NewFolder_",
      {"Songs/"},
@@ -481,8 +486,8 @@ const TakenNameCase TAKEN_NAME_CASES[] = {
      {"Songs/a.srq", "Songs/b.srq"},
      "Songs/a.srq",
      "B",
-     {{"prompt", "New name for:{root}/Songs/a.srq"},
-      {"message", "{root}/Songs/B.srq already exists."}},
+     {{"prompt", "New name for:{key:Songs/a.srq}"},
+      {"message", "{key:Songs}/B.srq already exists."}},
      "B extension: \n"},
     {"move",
      "_MoveFile_",
@@ -560,7 +565,8 @@ TEST_F(WindowsFilesTest, DroppedFileOntoAnotherSpellingIsRefused) {
     app::dispatch(context, event);
 
     EXPECT_EQ(popups.calls,
-              (std::vector<PopupCall>{{"message", card.path("Songs/x.srq") + " already exists."}}));
+              (std::vector<PopupCall>{
+                  {"message", core::joinPath(card.path("Songs"), "x.srq") + " already exists."}}));
     EXPECT_EQ(snapshot(), before);
 }
 
