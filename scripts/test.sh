@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless through ctest; then lintian on the
-# Debian package; then each fuzz target briefly; then the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test headless through ctest; then the core's
+# tests built for Windows under wine; then lintian on the Debian package; then each fuzz target
+# briefly; then the suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -9,6 +9,9 @@ scripts/deps.sh test
 scripts/build.sh -DEDITOR_BUILD_TESTS=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+# The core and its tests built for Windows and run under wine.
+scripts/test-windows.sh
 
 # The Debian package, from a Release build of its own, must satisfy lintian.
 scripts/check-package.sh
