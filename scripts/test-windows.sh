@@ -20,9 +20,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-"$wine" wineboot --init >/dev/null 2>&1
-# One wine server for the whole run: each test program then starts in a tenth of a second.
+# One wine server for the whole run, started before anything else uses the prefix: each test
+# program then starts in a tenth of a second.
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p
+"$wine" wineboot --init >/dev/null 2>&1
 
 # The tests are listed when ctest runs, so that the build needs no wine.
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

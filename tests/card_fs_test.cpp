@@ -20,6 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 class CardFileSystemTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the FAT32 and exFAT card images are mounted through FUSE, on Linux only";
+#endif
         const char* card = std::getenv("CARD_ROOT");
         if (card == nullptr) {
             GTEST_SKIP() << "CARD_ROOT is not set: run through tests/cards/card_images.sh";
@@ -33,7 +36,9 @@ protected:
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
-    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+    std::string path(const std::string& relative) const {
+        return (root_ / relative).string();
+    }
     void write(const std::string& relative, const Bytes& bytes) const {
         std::ofstream(root_ / relative, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -51,8 +56,12 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-    void start() { app::initialiseState(state, root_.string()); }
-    void select(const std::string& relative) { press("_TREE_", {path(relative)}); }
+    void start() {
+        app::initialiseState(state, root_.string());
+    }
+    void select(const std::string& relative) {
+        press("_TREE_", {path(relative)});
+    }
     void press(const std::string& key, std::vector<std::string> tree = {}) {
         app::dispatch(context, {key, std::move(tree), {}});
     }
