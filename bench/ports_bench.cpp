@@ -55,6 +55,13 @@ public:
                                             const core::RowEditorPrefill&) override {
         return std::nullopt;
     }
+    std::optional<std::string> chooseFileToOpen(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFileToSave(std::string_view, std::string_view,
+                                                std::string_view) override {
+        return std::nullopt;
+    }
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>&,
                                                 const std::vector<std::string>&,
                                                 const core::PortChoice&) override {

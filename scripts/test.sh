@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-# build/ may have been configured without the tests by scripts/run.sh.
-scripts/build.sh -DEDITOR_BUILD_TESTS=ON
+# build/ may have been configured without the tests by scripts/run.sh. The benchmarks are built
+# too, not run (scripts/bench.sh does that), so that they keep up with the interfaces they use.
+scripts/build.sh -DEDITOR_BUILD_TESTS=ON -DEDITOR_BUILD_BENCHMARKS=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 

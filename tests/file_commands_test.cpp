@@ -1,5 +1,6 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "card_commands.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "handler_harness.hpp"
@@ -88,16 +89,7 @@ protected:
         return sorted(lines);
     }
 
-    // Selects a node the way the tree view reports it, then forgets what loading it printed.
-    void select(const std::string& relative) {
-        core::Event event{"_TREE_", {}, {}};
-        if (!relative.empty()) {
-            event.tree_selection.push_back(card.path(relative));
-        }
-        app::dispatch(context, event);
-        console.str("");
-        popups.calls.clear();
-    }
+    void select(const std::string& relative) { selectEntry(*this, card, relative); }
 
     void press(const std::string& key, const Answers& answers = {}) {
         for (const auto& answer : answers) {
@@ -115,25 +107,11 @@ protected:
     }
 
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
-    // tree as it stood when the button was pressed. {key:Songs/a.srq} is the tree's key of an
-    // entry, joined with the platform's separator; a path that a command forms is its folder's
-    // key, "/" and the name, as in "{key:Songs}/b.srq" or "{root}/b.srq".
+    // tree as it stood when the button was pressed, {key:...} as expandKeys gives it.
     std::string expand(const std::string& text) const {
         std::string result = replaceAll(text, "{root_name}", core::baseName(card.root()));
-        result = expandKeys(replaceAll(result, "{root}", card.root()));
+        result = expandKeys(card, replaceAll(result, "{root}", card.root()));
         return replaceAll(result, "{tree}", tree_lines);
-    }
-
-    std::string expandKeys(std::string text) const {
-        constexpr std::string_view OPENING = "{key:";
-        for (auto at = text.find(OPENING); at != std::string::npos; at = text.find(OPENING, at)) {
-            const auto closing = text.find('}', at);
-            const std::string key =
-                card.path(text.substr(at + OPENING.size(), closing - at - OPENING.size()));
-            text.replace(at, closing + 1 - at, key);
-            at += key.size();
-        }
-        return text;
     }
 
     std::vector<PopupCall> expand(const std::vector<PopupCall>& calls) const {

@@ -3,6 +3,7 @@
 // regard to letter case. Built for Windows only; the cross build runs it under wine.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "card_commands.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "handler_harness.hpp"
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -105,16 +107,7 @@ protected:
 
     void start() { app::initialiseState(state, card.root()); }
 
-    // Selects a node the way the tree view reports it, then forgets what loading it printed.
-    void select(const std::string& relative) {
-        core::Event event{"_TREE_", {}, {}};
-        if (!relative.empty()) {
-            event.tree_selection.push_back(card.path(relative));
-        }
-        app::dispatch(context, event);
-        console.str("");
-        popups.calls.clear();
-    }
+    void select(const std::string& relative) { selectEntry(*this, card, relative); }
 
     void press(const std::string& key, const Answers& answers = {}) {
         popups.answers.assign(answers.begin(), answers.end());
@@ -149,19 +142,12 @@ protected:
         return sorted(lines);
     }
 
-    // {root} is the card's path, {root_name} its name, {key:Songs} the tree's key of an entry
-    // (a path a command forms is such a key, "/" and a name), {tree} Move's "dir" and "file"
-    // lines as noteTreeLines saw the tree.
+    // {root} is the card's path, {root_name} its name, {key:...} as expandKeys gives it, {tree}
+    // Move's "dir" and "file" lines as noteTreeLines saw the tree.
     std::string expand(std::string text) const {
         replaceAll(text, "{root_name}", fs::path(card.root()).filename().string());
         replaceAll(text, "{root}", card.root());
-        constexpr std::string_view OPENING = "{key:";
-        for (auto at = text.find(OPENING); at != std::string::npos; at = text.find(OPENING, at)) {
-            const auto closing = text.find('}', at);
-            const std::string key =
-                card.path(text.substr(at + OPENING.size(), closing - at - OPENING.size()));
-            text.replace(at, closing + 1 - at, key);
-        }
+        text = expandKeys(card, std::move(text));
         replaceAll(text, "{tree}", tree_lines);
         return text;
     }

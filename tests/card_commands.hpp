@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/dispatch.hpp"
+#include "handler_harness.hpp"
+#include "temp_card.hpp"
+
+#include <string>
+#include <string_view>
+
+// What the tests of the file commands share: selecting an entry as the tree view reports it, and
+// naming the paths the commands show.
+
+// Selects a node by its key, then forgets what loading it printed.
+inline void selectEntry(HandlerHarness& harness, const TempCard& card,
+                        const std::string& relative) {
+    core::Event event{"_TREE_", {}, {}};
+    if (!relative.empty()) {
+        event.tree_selection.push_back(card.path(relative));
+    }
+    app::dispatch(harness.context, event);
+    harness.console.str("");
+    harness.popups.calls.clear();
+}
+
+// "{key:Songs/a.srq}" becomes the tree's key of that entry, joined with the system's separator;
+// a path that a command forms is its folder's key, "/" and the name, as in "{key:Songs}/b.srq".
+inline std::string expandKeys(const TempCard& card, std::string text) {
+    constexpr std::string_view OPENING = "{key:";
+    for (auto at = text.find(OPENING); at != std::string::npos; at = text.find(OPENING, at)) {
+        const auto closing = text.find('}', at);
+        const std::string key =
+            card.path(text.substr(at + OPENING.size(), closing - at - OPENING.size()));
+        text.replace(at, closing + 1 - at, key);
+        at += key.size();
+    }
+    return text;
+}
