@@ -4,11 +4,14 @@
 #include "handler_harness.hpp"
 #include "temp_card.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// What the tests of the file commands share: selecting an entry as the tree view reports it, and
-// naming the paths the commands show.
+// What the tests of the file commands share: selecting an entry as the tree view reports it,
+// naming the paths the commands show, and reading back what the card holds.
 
 // Selects a node by its key, then forgets what loading it printed.
 inline void selectEntry(HandlerHarness& harness, const TempCard& card,
@@ -34,4 +37,24 @@ inline std::string expandKeys(const TempCard& card, std::string text) {
         at += key.size();
     }
     return text;
+}
+
+inline std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Every entry on the card, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
+inline std::vector<std::string> cardSnapshot(const TempCard& card) {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(card.root())) {
+        const std::string relative = entry.path().lexically_relative(card.root()).generic_string();
+        if (entry.is_directory()) {
+            lines.push_back(relative + "/");
+        } else {
+            const auto bytes = card.bytes(relative);
+            lines.push_back(relative + "=" + std::string(bytes.begin(), bytes.end()));
+        }
+    }
+    return sorted(lines);
 }

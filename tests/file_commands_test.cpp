@@ -41,11 +41,6 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 // Whether two of the names are the same but for the case of their ASCII letters.
 bool namesDifferOnlyInCase(const std::vector<std::string>& names) {
     std::vector<std::string> folded;
@@ -74,20 +69,7 @@ protected:
     }
 
     // Every entry under the root, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
-    std::vector<std::string> snapshot() const {
-        std::vector<std::string> lines;
-        for (const auto& entry : fs::recursive_directory_iterator(card.root())) {
-            const std::string relative =
-                entry.path().lexically_relative(card.root()).generic_string();
-            if (entry.is_directory()) {
-                lines.push_back(relative + "/");
-            } else {
-                const Bytes bytes = card.bytes(relative);
-                lines.push_back(relative + "=" + std::string(bytes.begin(), bytes.end()));
-            }
-        }
-        return sorted(lines);
-    }
+    std::vector<std::string> snapshot() const { return cardSnapshot(card); }
 
     void select(const std::string& relative) { selectEntry(*this, card, relative); }
 

@@ -89,11 +89,6 @@ std::string text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-Lines sorted(Lines lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 class WindowsFilesTest : public testing::Test, protected HandlerHarness {
 protected:
     // A read-only file would outlive the card: its removal fails like the user's Delete.
@@ -115,19 +110,7 @@ protected:
     }
 
     // Every entry on the card, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
-    Lines snapshot() const {
-        Lines lines;
-        for (const auto& entry : fs::recursive_directory_iterator(card.root())) {
-            const std::string relative =
-                entry.path().lexically_relative(card.root()).generic_string();
-            if (entry.is_directory()) {
-                lines.push_back(relative + "/");
-            } else {
-                lines.push_back(relative + "=" + text(card.bytes(relative)));
-            }
-        }
-        return sorted(lines);
-    }
+    Lines snapshot() const { return cardSnapshot(card); }
 
     // The tree as the window shows it, in the same form.
     Lines tree() const {
