@@ -18,8 +18,9 @@ namespace keys = core::keys;
 
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
-// A send that has not moved on for this long is given up: RtMidi's JACK output waits for room
-// forever once the server stops answering.
+// A message the output has not taken for this long ends the send: RtMidi's JACK output waits for
+// room forever once the server stops answering. Only a send call counts: a thread the system has
+// not yet run, on a busy machine, is not an output that stopped answering.
 constexpr std::chrono::seconds STALL_LIMIT{2};
 
 bool isMarker(const midi::Row& row, midi::Marker marker) {
@@ -64,22 +65,17 @@ void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>>
     const std::string text = "Sending " + std::to_string(count) + (count == 1 ? " row" : " rows") +
                              " to " + context.state.midi.chosen.output;
     const std::shared_ptr<SendJob> job = SendJob::start(std::move(output), std::move(messages));
-    auto last_change = std::chrono::steady_clock::now();
-    std::size_t last_sent = 0;
     bool stalled = false;
     const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
         if (job->finished()) {
             return std::nullopt;
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (const std::size_t sent = job->messagesSent(); sent != last_sent) {
-            last_sent = sent;
-            last_change = now;
-        } else if (now - last_change >= STALL_LIMIT) {
+        if (const auto since = job->sendingSince();
+            since && std::chrono::steady_clock::now() - *since >= STALL_LIMIT) {
             stalled = true;
             return std::nullopt;
         }
-        return static_cast<double>(last_sent) / static_cast<double>(count);
+        return static_cast<double>(job->messagesSent()) / static_cast<double>(count);
     });
     if (!job->finished()) {
         job->cancel();

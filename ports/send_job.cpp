@@ -38,7 +38,9 @@ void SendJob::run(std::shared_ptr<core::MidiOutput> output,
             // Each message leaves no earlier than a cable would have carried the bytes before
             // it, so the mean rate never passes the cable's.
             std::this_thread::sleep_until(started + per_byte * bytes);
+            sending_since_ = std::chrono::steady_clock::now().time_since_epoch().count();
             output->send(message);
+            sending_since_ = NOT_SENDING;
             bytes += message.size();
             ++sent_;
         }
@@ -47,6 +49,14 @@ void SendJob::run(std::shared_ptr<core::MidiOutput> output,
         error_ = error.what();
     }
     finished_ = true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> SendJob::sendingSince() const {
+    const auto since = sending_since_.load();
+    if (since == NOT_SENDING) {
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
 }
 
 std::optional<std::string> SendJob::error() const {

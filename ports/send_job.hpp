@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     bool finished() const { return finished_; }
     std::size_t messagesSent() const { return sent_; }
     std::size_t messageCount() const { return count_; }
+    // When the output was handed the message it has not yet taken; nothing while the thread is
+    // between messages or has not started.
+    std::optional<std::chrono::steady_clock::time_point> sendingSince() const;
     // The system's message when a send failed; read once finished.
     std::optional<std::string> error() const;
 
@@ -42,6 +46,8 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> finished_{false};
     std::atomic<std::size_t> sent_{0};
+    static constexpr auto NOT_SENDING = std::numeric_limits<std::chrono::steady_clock::rep>::min();
+    std::atomic<std::chrono::steady_clock::rep> sending_since_{NOT_SENDING};
     std::size_t count_ = 0;
     mutable std::mutex error_mutex_;
     std::optional<std::string> error_;

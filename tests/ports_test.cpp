@@ -6,9 +6,13 @@
 #include "midi_test_support.hpp"
 #include "ports/fake_ports.hpp"
 #include "ports/port_commands.hpp"
+#include "ports/send_job.hpp"
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,6 +155,40 @@ TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
     EXPECT_EQ(fake.sent("out").size(), 1U);
     EXPECT_EQ(state.midi.output, nullptr) << "the stuck thread keeps the output to itself";
     fake.answer(); // lets the thread left behind end with the test
+}
+
+// Waits up to ten seconds for what another thread does.
+bool eventually(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Giving up on a send counts only the time the output holds a message: never the wait between
+// messages, nor a thread a busy system has not yet run.
+TEST(SendJobTest, OnlyAMessageTheOutputHoldsCountsAsSending) {
+    ports::FakePorts fake;
+    fake.outputs = {"out"};
+    fake.hangAfter("out", 0);
+    const auto before = std::chrono::steady_clock::now();
+    const auto held = ports::SendJob::start(fake.openOutput("out"), {{0x90, 60, 1}});
+    ASSERT_TRUE(eventually([&] { return held->sendingSince().has_value(); }));
+    EXPECT_GE(*held->sendingSince(), before);
+    fake.answer();
+    ASSERT_TRUE(eventually([&] { return held->finished(); }));
+    EXPECT_FALSE(held->sendingSince());
+
+    // An hour a byte: the second message waits for the cable long after the test.
+    const auto paced = ports::SendJob::start(fake.openOutput("out"), {{0xB0, 7, 1}, {0xB0, 7, 2}},
+                                             std::chrono::hours(1));
+    ASSERT_TRUE(eventually([&] { return paced->messagesSent() == 1; }));
+    EXPECT_FALSE(paced->sendingSince());
+    paced->cancel();
 }
 
 TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
