@@ -15,7 +15,13 @@ build_dir=${BUILD_DIR:-build-windows}
 work=$(mktemp -d)
 # No Mono or Gecko: wine would offer to download them.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Where scripts/wine-run.sh notes the programs wine failed to start and that it ran again.
+export WINE_RESTART_LOG=$work/restarts.log
 cleanup() {
+    if [[ -s $WINE_RESTART_LOG ]]; then
+        echo "Wine failed to start these test programs; each was run again:"
+        cat "$WINE_RESTART_LOG"
+    fi
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$work"
 }
@@ -29,7 +35,7 @@ mkdir -p "$WINEPREFIX"
 # The tests are listed when ctest runs, so that the build needs no wine.
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DEDITOR_BUILD_GUI=OFF \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/wine-run.sh;$wine" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build_dir" --parallel "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"

@@ -2,10 +2,12 @@
 # Runs the drive letter tests under wine, in a wine prefix of their own whose only drives are C:
 # and two letters mapped to empty folders: a new prefix also maps Z: to this machine's "/", where
 # a /syx folder would end the card search.
-#   tests/drives/drive_letters.sh <wine program> <drive_letter_tests.exe>
+#   tests/drives/drive_letters.sh <command that runs a Windows program> <drive_letter_tests.exe>
+# The command's last word is the wine program.
 set -euo pipefail
-wine=$1
-tests=$2
+tests=${*: -1}
+run=("${@:1:$#-1}")
+wine=${run[-1]}
 wineserver=""
 for name in wineserver64 wineserver; do
     if [[ -x $(dirname "$wine")/$name ]]; then
@@ -28,4 +30,4 @@ mkdir "$work/g" "$work/k"
 ln -s "$work/g" "$WINEPREFIX/dosdevices/g:"
 ln -s "$work/k" "$WINEPREFIX/dosdevices/k:"
 echo "drives: $(cd "$WINEPREFIX/dosdevices" && ls -d ?: | tr '\n' ' ')"
-CARD_DRIVE_LETTERS=GK "$wine" "$tests"
+CARD_DRIVE_LETTERS=GK "${run[@]}" "$tests"
