@@ -64,7 +64,7 @@ void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>>
     const std::size_t count = messages.size();
     const std::string text = "Sending " + std::to_string(count) + (count == 1 ? " row" : " rows") +
                              " to " + context.state.midi.chosen.output;
-    const std::shared_ptr<SendJob> job = SendJob::start(std::move(output), std::move(messages));
+    const auto job = SendJob::start(std::move(output), std::move(messages));
     bool stalled = false;
     const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
         if (job->finished()) {

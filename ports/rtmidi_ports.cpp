@@ -181,7 +181,8 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
 // callback may be reading that buffer at that moment. Once the port is closed, the callback
 // leaves the buffer alone from its next cycle on; the output goes only once a cycle that was
 // under way has surely ended. On a thread of its own, so that nobody waits: closing also
-// waits a second for a cycle that never comes when the server has gone.
+// waits a second for a cycle that never comes when the server has gone. Other systems' outputs
+// close at once: no thread is left to end on its own where none is needed.
 void closeSafely(RtMidiOut* out) {
     out->closePort();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -190,6 +191,10 @@ void closeSafely(RtMidiOut* out) {
 
 void closeLater(std::unique_ptr<RtMidiOut> out) {
     if (!out) {
+        return;
+    }
+    if (out->getCurrentApi() != RtMidi::UNIX_JACK) {
+        out->closePort();
         return;
     }
     try {

@@ -2,57 +2,79 @@
 
 #include <exception>
 #include <system_error>
-#include <thread>
 
 namespace ports {
 
-std::shared_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output,
+namespace {
+
+// How long a cancelled job waits for its thread: one message at a cable's pace is a millisecond.
+constexpr std::chrono::milliseconds PATIENCE{100};
+
+} // namespace
+
+std::unique_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output,
                                         std::vector<std::vector<std::uint8_t>> messages,
                                         std::chrono::microseconds per_byte) {
-    auto job = std::make_shared<SendJob>();
+    std::unique_ptr<SendJob> job(new SendJob);
     job->count_ = messages.size();
     try {
-        // Detached: a thread stuck in a system that died is left behind, not waited for.
-        std::thread([job, output = std::move(output), messages = std::move(messages),
-                     per_byte]() mutable {
-            job->run(std::move(output), std::move(messages), per_byte);
-        }).detach();
+        job->thread_ = std::thread([progress = job->progress_, output = std::move(output),
+                                    messages = std::move(messages),
+                                    per_byte] { run(*progress, *output, messages, per_byte); });
     } catch (const std::system_error& error) {
-        const std::lock_guard lock(job->error_mutex_);
-        job->error_ = error.what();
-        job->finished_ = true;
+        const std::lock_guard lock(job->progress_->error_mutex);
+        job->progress_->error = error.what();
+        job->progress_->finished = true;
     }
     return job;
 }
 
-void SendJob::run(std::shared_ptr<core::MidiOutput> output,
-                  std::vector<std::vector<std::uint8_t>> messages,
+// A thread that ended is joined rather than detached: MinGW-w64's threads can lose a new thread
+// started while a detached one ends. Only a thread stuck in the system is detached.
+SendJob::~SendJob() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    cancel();
+    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+    while (!finished() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (finished()) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+}
+
+void SendJob::run(Progress& progress, core::MidiOutput& output,
+                  const std::vector<std::vector<std::uint8_t>>& messages,
                   std::chrono::microseconds per_byte) {
     const auto started = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
     try {
         for (const std::vector<std::uint8_t>& message : messages) {
-            if (cancelled_) {
+            if (progress.cancelled) {
                 break;
             }
             // Each message leaves no earlier than a cable would have carried the bytes before
             // it, so the mean rate never passes the cable's.
             std::this_thread::sleep_until(started + per_byte * bytes);
-            sending_since_ = std::chrono::steady_clock::now().time_since_epoch().count();
-            output->send(message);
-            sending_since_ = NOT_SENDING;
+            progress.sending_since = std::chrono::steady_clock::now().time_since_epoch().count();
+            output.send(message);
+            progress.sending_since = NOT_SENDING;
             bytes += message.size();
-            ++sent_;
+            ++progress.sent;
         }
     } catch (const std::exception& error) {
-        const std::lock_guard lock(error_mutex_);
-        error_ = error.what();
+        const std::lock_guard lock(progress.error_mutex);
+        progress.error = error.what();
     }
-    finished_ = true;
+    progress.finished = true;
 }
 
 std::optional<std::chrono::steady_clock::time_point> SendJob::sendingSince() const {
-    const auto since = sending_since_.load();
+    const auto since = progress_->sending_since.load();
     if (since == NOT_SENDING) {
         return std::nullopt;
     }
@@ -60,8 +82,8 @@ std::optional<std::chrono::steady_clock::time_point> SendJob::sendingSince() con
 }
 
 std::optional<std::string> SendJob::error() const {
-    const std::lock_guard lock(error_mutex_);
-    return error_;
+    const std::lock_guard lock(progress_->error_mutex);
+    return progress_->error;
 }
 
 } // namespace ports

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ports {
@@ -24,14 +25,19 @@ inline constexpr std::chrono::microseconds CABLE_TIME_PER_BYTE{320};
 class SendJob {
 public:
     // Starts sending; messages are the encoded rows, one vector each.
-    static std::shared_ptr<SendJob> start(std::shared_ptr<core::MidiOutput> output,
+    static std::unique_ptr<SendJob> start(std::shared_ptr<core::MidiOutput> output,
                                           std::vector<std::vector<std::uint8_t>> messages,
                                           std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE);
+    SendJob(const SendJob&) = delete;
+    SendJob& operator=(const SendJob&) = delete;
+    // Stops the thread between two messages and waits for it to end; a thread still inside a
+    // send after a moment is left behind.
+    ~SendJob();
 
     // Stops between two messages.
-    void cancel() { cancelled_ = true; }
-    bool finished() const { return finished_; }
-    std::size_t messagesSent() const { return sent_; }
+    void cancel() { progress_->cancelled = true; }
+    bool finished() const { return progress_->finished; }
+    std::size_t messagesSent() const { return progress_->sent; }
     std::size_t messageCount() const { return count_; }
     // When the output was handed the message it has not yet taken; nothing while the thread is
     // between messages or has not started.
@@ -40,17 +46,25 @@ public:
     std::optional<std::string> error() const;
 
 private:
-    void run(std::shared_ptr<core::MidiOutput> output,
-             std::vector<std::vector<std::uint8_t>> messages, std::chrono::microseconds per_byte);
-
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> finished_{false};
-    std::atomic<std::size_t> sent_{0};
     static constexpr auto NOT_SENDING = std::numeric_limits<std::chrono::steady_clock::rep>::min();
-    std::atomic<std::chrono::steady_clock::rep> sending_since_{NOT_SENDING};
+    // What the thread and the window's thread share.
+    struct Progress {
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> finished{false};
+        std::atomic<std::size_t> sent{0};
+        std::atomic<std::chrono::steady_clock::rep> sending_since{NOT_SENDING};
+        std::mutex error_mutex;
+        std::optional<std::string> error;
+    };
+
+    SendJob() = default;
+    static void run(Progress& progress, core::MidiOutput& output,
+                    const std::vector<std::vector<std::uint8_t>>& messages,
+                    std::chrono::microseconds per_byte);
+
+    std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
     std::size_t count_ = 0;
-    mutable std::mutex error_mutex_;
-    std::optional<std::string> error_;
+    std::thread thread_;
 };
 
 } // namespace ports

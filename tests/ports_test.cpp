@@ -191,6 +191,20 @@ TEST(SendJobTest, OnlyAMessageTheOutputHoldsCountsAsSending) {
     paced->cancel();
 }
 
+// Sends one after another, each thread ending as the next starts: none may be lost. MinGW-w64's
+// threads lost about one in two thousand when the ended ones were detached.
+TEST(SendJobTest, EveryOneOfManySendsInARowReachesTheOutput) {
+    ports::FakePorts fake;
+    fake.outputs = {"out"};
+    const std::shared_ptr<core::MidiOutput> output = fake.openOutput("out");
+    constexpr std::size_t SENDS = 3000;
+    for (std::size_t send = 0; send < SENDS; ++send) {
+        const auto job = ports::SendJob::start(output, {{0xF8}});
+        ASSERT_TRUE(eventually([&] { return job->finished(); })) << "send " << send;
+    }
+    EXPECT_EQ(fake.sent("out").size(), SENDS);
+}
+
 TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
     state.listbox_data.assign(2000, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0));
     popups.cancel_wait_after_polls = 3;
