@@ -12,10 +12,9 @@ project=$(pwd)
 out=$(realpath -m "${1:-build/screenshots}")
 editor="$project/build/app/sorvane-editor"
 
-if [[ -z ${INSIDE_XVFB:-} ]]; then
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
+needs=(xdotool import)
+# shellcheck source=x_display.sh
+source "$project/scripts/x_display.sh"
 
 fail() {
     echo "screenshots: $*" >&2

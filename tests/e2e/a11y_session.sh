@@ -6,13 +6,11 @@
 client=$here/a11y_client.py
 
 if [[ -z ${INSIDE_XVFB:-} ]]; then
-    for tool in xvfb-run xdotool dbus-run-session; do
-        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-    done
     "$python" "$client" check 2>/dev/null || { echo "skipped: no AT-SPI bindings in $python"; exit 77; }
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$@"
 fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
+needs=(xdotool dbus-run-session)
+# shellcheck source=../../scripts/x_display.sh
+source "$here/../../scripts/x_display.sh"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 work=$(mktemp -d)

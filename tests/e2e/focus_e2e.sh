@@ -9,13 +9,9 @@ set -euo pipefail
 editor=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [[ -z ${INSIDE_XVFB:-} ]]; then
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-    done
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
+needs=(xdotool)
+# shellcheck source=../../scripts/x_display.sh
+source "$here/../../scripts/x_display.sh"
 
 work=$(mktemp -d)
 pid=

@@ -11,14 +11,10 @@ sample=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3 # Debian's, with python3-mido
 
-if [[ -z ${INSIDE_XVFB:-} ]]; then
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-    done
-    "$python" -c 'import mido' 2>/dev/null || { echo "skipped: no python3-mido"; exit 77; }
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
+"$python" -c 'import mido' 2>/dev/null || { echo "skipped: no python3-mido"; exit 77; }
+needs=(xdotool)
+# shellcheck source=../../scripts/x_display.sh
+source "$here/../../scripts/x_display.sh"
 
 work=$(mktemp -d)
 pid=

@@ -7,29 +7,19 @@
 set -euo pipefail
 editor=$(realpath "$1")
 mode=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
-if [[ -z ${INSIDE_XVFB:-} ]]; then
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM # a real window on the virtual display
+needs=(xdotool)
+# shellcheck source=../../scripts/x_display.sh
+source "$here/../../scripts/x_display.sh"
+# shellcheck source=../../scripts/x_waits.sh
+source "$here/../../scripts/x_waits.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 title="Editor for Sorvane SDcard files"
-
-# Waits up to ~10 s for a window whose name matches; prints its id.
-wait_for_window() {
-    for _ in $(seq 100); do
-        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [[ -n $id ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 
 case $mode in
 card)
