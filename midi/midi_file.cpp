@@ -140,6 +140,7 @@ private:
     Outcome readTrack(std::span<const std::uint8_t> track);
     Outcome readChannelMessage(Cursor& in, std::uint8_t first_byte);
     Outcome skipLengthOfBytes(Cursor& in);
+    Outcome readNumber(Cursor& in, std::uint32_t& value);
     MidiFileContent finish();
 
     bool refuse(std::string reason) {
@@ -262,13 +263,8 @@ Outcome SmfReader::readTrack(std::span<const std::uint8_t> track) {
     running_status_ = 0;
     while (!in.atEnd()) {
         std::uint32_t delta = 0;
-        switch (readVariableLength(in, delta)) {
-        case Number::CutOff:
-            return Outcome::EventCutOff;
-        case Number::TooLong:
-            return refuseInTrack("a variable-length number longer than 4 bytes");
-        case Number::Read:
-            break;
+        if (const Outcome outcome = readNumber(in, delta); outcome != Outcome::Read) {
+            return outcome;
         }
         tick_ += delta;
         if (in.atEnd()) {
@@ -308,16 +304,24 @@ Outcome SmfReader::readTrack(std::span<const std::uint8_t> track) {
     return Outcome::NoEndOfTrack;
 }
 
-// A variable-length length and that many bytes.
-Outcome SmfReader::skipLengthOfBytes(Cursor& in) {
-    std::uint32_t length = 0;
-    switch (readVariableLength(in, length)) {
+// A delta time or a length inside a track.
+Outcome SmfReader::readNumber(Cursor& in, std::uint32_t& value) {
+    switch (readVariableLength(in, value)) {
     case Number::CutOff:
         return Outcome::EventCutOff;
     case Number::TooLong:
         return refuseInTrack("a variable-length number longer than 4 bytes");
     case Number::Read:
         break;
+    }
+    return Outcome::Read;
+}
+
+// A variable-length length and that many bytes.
+Outcome SmfReader::skipLengthOfBytes(Cursor& in) {
+    std::uint32_t length = 0;
+    if (const Outcome outcome = readNumber(in, length); outcome != Outcome::Read) {
+        return outcome;
     }
     if (length > in.remaining()) {
         return Outcome::EventCutOff;
