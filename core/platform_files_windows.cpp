@@ -12,41 +12,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system's error in the generic category where it has a name there, so that "File exists"
-// and "Permission denied" read and compare as on the other systems; else Windows' own.
+// Windows' errors that have a name in the generic category, so that "File exists" and
+// "Permission denied" read and compare as on the other systems.
+struct NamedError {
+    DWORD error;
+    std::errc name;
+};
+constexpr NamedError NAMED_ERRORS[] = {
+    {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_INVALID_DRIVE, std::errc::no_such_file_or_directory},
+    {ERROR_ALREADY_EXISTS, std::errc::file_exists},
+    {ERROR_FILE_EXISTS, std::errc::file_exists},
+    {ERROR_ACCESS_DENIED, std::errc::permission_denied},
+    {ERROR_SHARING_VIOLATION, std::errc::permission_denied},
+    {ERROR_LOCK_VIOLATION, std::errc::permission_denied},
+    {ERROR_NOT_SAME_DEVICE, std::errc::cross_device_link},
+    {ERROR_DIR_NOT_EMPTY, std::errc::directory_not_empty},
+    {ERROR_DIRECTORY, std::errc::not_a_directory},
+    {ERROR_DISK_FULL, std::errc::no_space_on_device},
+    {ERROR_HANDLE_DISK_FULL, std::errc::no_space_on_device},
+    {ERROR_WRITE_PROTECT, std::errc::read_only_file_system},
+    {ERROR_FILENAME_EXCED_RANGE, std::errc::filename_too_long},
+    {ERROR_NOT_READY, std::errc::no_such_device},
+    {ERROR_DEVICE_REMOVED, std::errc::no_such_device},
+    {ERROR_DEV_NOT_EXIST, std::errc::no_such_device},
+};
+
+// The system's error in the generic category where it has a name there; else Windows' own.
 std::error_code errorFromWindows(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-        return std::make_error_code(std::errc::file_exists);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return std::make_error_code(std::errc::permission_denied);
-    case ERROR_NOT_SAME_DEVICE:
-        return std::make_error_code(std::errc::cross_device_link);
-    case ERROR_DIR_NOT_EMPTY:
-        return std::make_error_code(std::errc::directory_not_empty);
-    case ERROR_DIRECTORY:
-        return std::make_error_code(std::errc::not_a_directory);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return std::make_error_code(std::errc::no_space_on_device);
-    case ERROR_WRITE_PROTECT:
-        return std::make_error_code(std::errc::read_only_file_system);
-    case ERROR_FILENAME_EXCED_RANGE:
-        return std::make_error_code(std::errc::filename_too_long);
-    case ERROR_NOT_READY:
-    case ERROR_DEVICE_REMOVED:
-    case ERROR_DEV_NOT_EXIST:
-        return std::make_error_code(std::errc::no_such_device);
-    default:
-        return std::error_code(static_cast<int>(error), std::system_category());
+    for (const NamedError& named : NAMED_ERRORS) {
+        if (named.error == error) {
+            return std::make_error_code(named.name);
+        }
     }
+    return std::error_code(static_cast<int>(error), std::system_category());
 }
 
 std::error_code lastWindowsError() {

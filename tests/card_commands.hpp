@@ -5,6 +5,7 @@
 #include "temp_card.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,17 @@ inline std::string expandKeys(const TempCard& card, std::string text) {
         at += key.size();
     }
     return text;
+}
+
+// Builds a card: "Songs/" is a folder, any other entry a file that holds its own path.
+inline void makeEntries(const TempCard& card, const std::vector<std::string>& entries) {
+    for (const auto& entry : entries) {
+        if (entry.ends_with('/')) {
+            card.folder(entry);
+        } else {
+            card.file(entry, std::vector<std::uint8_t>(entry.begin(), entry.end()));
+        }
+    }
 }
 
 inline std::vector<std::string> sorted(std::vector<std::string> lines) {

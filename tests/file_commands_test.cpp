@@ -57,16 +57,7 @@ class FileCommandsTest : public testing::Test, protected HandlerHarness {
 protected:
     void start() { app::initialiseState(state, card.root()); }
 
-    // Builds the card: "Songs/" is a folder, any other entry a file that holds its own path.
-    void make(const std::vector<std::string>& entries) const {
-        for (const auto& entry : entries) {
-            if (entry.ends_with('/')) {
-                card.folder(entry);
-            } else {
-                card.file(entry, Bytes(entry.begin(), entry.end()));
-            }
-        }
-    }
+    void make(const std::vector<std::string>& entries) const { makeEntries(card, entries); }
 
     // Every entry under the root, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
     std::vector<std::string> snapshot() const { return cardSnapshot(card); }

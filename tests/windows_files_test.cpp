@@ -396,13 +396,7 @@ class CaseOnlyRenameTest : public WindowsFilesTest,
 // The new spelling names the entry itself, not another one that exists already.
 TEST_P(CaseOnlyRenameTest, RenamesToTheNewSpelling) {
     const CaseOnlyRenameCase& rename = GetParam();
-    for (const auto& entry : rename.card) {
-        if (entry.ends_with('/')) {
-            card.folder(entry);
-        } else {
-            card.file(entry, Bytes(entry.begin(), entry.end()));
-        }
-    }
+    makeEntries(card, rename.card);
     start();
     select(rename.select);
 
@@ -472,13 +466,7 @@ class TakenNameTest : public WindowsFilesTest, public testing::WithParamInterfac
 
 TEST_P(TakenNameTest, RefusedAndNothingOverwritten) {
     const TakenNameCase& command = GetParam();
-    for (const auto& entry : command.card) {
-        if (entry.ends_with('/')) {
-            card.folder(entry);
-        } else {
-            card.file(entry, Bytes(entry.begin(), entry.end()));
-        }
-    }
+    makeEntries(card, command.card);
     start();
     select(command.select);
     const Lines before = snapshot();
