@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCHMARKS=ON \
+BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCHMARKS=ON \
     -DEDITOR_BUILD_TESTS=OFF "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" >/dev/null
 
 # The reading baseline is Debian's raw-MIDI stream parser, run by the system's Python.
 python=/usr/bin/python3

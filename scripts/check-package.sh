@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package as a packager would, from a Release build with Debian's hardening
-# flags (in build-package/, without the tests), and fails when lintian reports an error or a
-# warning on it. Skipped, with a message, where lintian is not installed.
-#   scripts/check-package.sh
+# Makes the Debian package as a packager would, with Debian's hardening flags, and fails when
+# lintian reports an error or a warning on it. Given a build folder that is already built that
+# way (scripts/test.sh gives build/, whose binary the tests ran on), it packs that one; otherwise
+# it builds the editor in Release in build-package/, without the tests. Skipped, with a
+# message, where lintian is not installed.
+#   scripts/check-package.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=build-package
+build_dir=${1:-build-package}
 
 if ! command -v lintian >/dev/null; then
     echo "lintian is not installed: the package is not checked (scripts/deps.sh test installs it)"
@@ -19,16 +21,14 @@ if ! diff <(sed -n '/^License: Expat$/,$p' packaging/copyright | tail -n +2 | se
     exit 1
 fi
 
-# No -g: the package ships no debugging symbols.
-flags() {
-    DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP="-g -O2" dpkg-buildflags --get "$1"
-}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
-cmake --build "$build_dir" --parallel "$(nproc)"
+if (($# == 0)); then
+    source scripts/packager_flags.sh
+    BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_TESTS=OFF \
+        "${packager_flags[@]}"
+fi
 
 rm -f "$build_dir"/sorvane-editor_*.deb
+# cpack strips the binary: the package ships no debugging symbols.
 (cd "$build_dir" && cpack)
 package=$(echo "$build_dir"/sorvane-editor_*.deb)
 echo "lintian $package:"

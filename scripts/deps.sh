@@ -9,15 +9,17 @@
 set -euo pipefail
 
 # gzip compresses the manual page and the changelog that the build installs; RtMidi reaches
-# the MIDI ports of ALSA and JACK, which the build also asks pkg-config for.
-editor=(cmake g++ make pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev libasound2-dev
-    libjack-jackd2-dev)
+# the MIDI ports of ALSA and JACK, which the build also asks pkg-config for. Every build goes
+# through Ninja and ccache; the test and benchmark programs link with lld.
+editor=(cmake g++ ninja-build ccache pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev
+    libasound2-dev libjack-jackd2-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
 # FAT32 and exFAT card images, lintian for the package check, and the accessibility bus
 # (dbus-run-session) with a Python client for the end-to-end tests that read the window over it,
 # and a JACK server for the tests and benchmarks of the MIDI ports.
 test_tools=(
+    lld
     libgtest-dev libgmock-dev libbenchmark-dev
     jackd2 python3-mido
     clang-format-14
@@ -27,7 +29,7 @@ test_tools=(
     lintian
 )
 # MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows.
-windows=(cmake make g++-mingw-w64-x86-64-posix wine64 googletest)
+windows=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest)
 
 packages=()
 for set in "${@:-test}"; do

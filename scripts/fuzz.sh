@@ -7,13 +7,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
 targets=(reader_fuzz midi_file_fuzz compose_row_fuzz row_number_fuzz)
-if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-    flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_CXX_FLAGS="$flags" -DEDITOR_BUILD_TESTS=OFF -DEDITOR_BUILD_FUZZERS=ON >/dev/null
-fi
-cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]}"
+# The targets are Qt-free: no Qt to find, no moc to run. EDITOR_WERROR=ON makes warnings errors.
+BUILD_DIR=$build_dir BUILD_TARGET="${targets[*]}" scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+    -DEDITOR_BUILD_GUI=OFF -DEDITOR_BUILD_TESTS=OFF -DEDITOR_BUILD_FUZZERS=ON \
+    -DEDITOR_WERROR="${EDITOR_WERROR:-OFF}"
 mkdir -p "$build_dir/findings"
 for target in "${targets[@]}"; do
     seeds=fuzz/corpus/${target%_fuzz}

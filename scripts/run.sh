@@ -9,7 +9,10 @@ scripts/deps.sh editor
 if [[ -f build/CMakeCache.txt ]]; then
     BUILD_TARGET=sorvane-editor scripts/build.sh
 else
-    BUILD_TARGET=sorvane-editor scripts/build.sh -DEDITOR_BUILD_TESTS=OFF
+    # Configured as the test command configures it (scripts/packager_flags.sh), so that turning the
+    # tests on later rebuilds nothing that is already built.
+    source scripts/packager_flags.sh
+    BUILD_TARGET=sorvane-editor scripts/build.sh -DEDITOR_BUILD_TESTS=OFF "${packager_flags[@]}"
 fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "No display found: running the editor under xvfb-run on the sample card and saving screenshots."

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine for ctest:
 #   scripts/wine-run.sh <wine program> <program.exe> [arguments]
-# Now and then wine fails to start a program at all: it exits at once with an error status,
-# having printed nothing. Every test program prints before it can fail, so such a start is tried
-# again, up to three times, and noted in $WINE_RESTART_LOG when that is set. A program that
-# printed anything is never run again: its failure is the test's own.
+# Now and then wine fails to start a program at all. Every test program's main first writes
+# "test main started" on standard error, so a run without that line was never started and is
+# tried again, up to three times, and noted in $WINE_RESTART_LOG when that is set. A program that
+# wrote it is never run again: whatever happened after is the test's own failure, a crash
+# included.
+#
+# The output is passed on as it comes, so a test that ctest stops for its time shows how far it
+# got. It goes through files, not pipes: the services wine starts beside the first program
+# inherit its output and outlive it, and would hold a pipe open, and ctest waiting on it, for as
+# long as the wine server runs.
 set -uo pipefail
 wine=$1
 shift
@@ -13,19 +19,27 @@ out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3; do
-    "$wine" "$@" >"$out" 2>"$err"
+    : >"$out"
+    : >"$err"
+    "$wine" "$@" >"$out" 2>"$err" &
+    program=$!
+    tail -s 0.1 -n +1 -f --pid="$program" "$out" &
+    follow_out=$!
+    tail -s 0.1 -n +1 -f --pid="$program" "$err" >&2 &
+    follow_err=$!
+    wait "$program"
     status=$?
-    if [[ $status -eq 0 || -s $out || -s $err ]]; then
+    wait "$follow_out" "$follow_err"
+    if grep -q '^test main started' "$err"; then
         break
     fi
     if [[ -n ${WINE_RESTART_LOG:-} ]]; then
-        echo "$(basename "$1") ${*:2}: no output, exit status $status (attempt $attempt)" \
+        echo "$(basename "$1") ${*:2}: not started, exit status $status (attempt $attempt)" \
             >>"$WINE_RESTART_LOG"
     fi
 done
-cat "$out"
-cat "$err" >&2
-if [[ $status -ne 0 && ! -s $out && ! -s $err ]]; then
+if ! grep -q '^test main started' "$err"; then
     echo "wine started nothing three times (exit status $status)" >&2
+    ((status != 0)) || status=1
 fi
 exit "$status"

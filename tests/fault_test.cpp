@@ -230,7 +230,8 @@ protected:
     }
     void TearDown() override {
         if (mounted_) {
-            std::system(("umount '" + mount_point_ + "'").c_str());
+            EXPECT_EQ(std::system(("umount '" + mount_point_ + "'").c_str()), 0)
+                << "the small card stays mounted at " << mount_point_;
         }
     }
     std::string mount_point_;

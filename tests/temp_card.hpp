@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+// GCC 12 at -O3 warns that the one-character literal put before the number may overlap it, which
+// it cannot (GCC bug 105329: a false -Wrestrict inside std::string).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+// A number of its own for each card, so that two runs of the same test at once never share one.
+inline std::string cardNumber() {
+    return "_" + std::to_string(std::random_device{}());
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // A small folder tree in a fresh temporary folder, removed again by the destructor. A second one
 // in the same test takes a name of its own.
 class TempCard {
@@ -23,8 +37,7 @@ public:
                 c = '_';
             }
         }
-        // A number of its own, so that two runs of the same test at once never share a card.
-        name += "_" + std::to_string(std::random_device{}());
+        name += cardNumber();
         root_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);

@@ -3,7 +3,8 @@
 # and two letters mapped to empty folders: a new prefix also maps Z: to this machine's "/", where
 # a /syx folder would end the card search.
 #   tests/drives/drive_letters.sh <command that runs a Windows program> <drive_letter_tests.exe>
-# The command's last word is the wine program.
+# The command's last word is the wine program. Where WINE_TEMPLATE_PREFIX names a prefix that
+# wine has made (scripts/test-windows.sh makes one per run), the test's prefix is a copy of it.
 set -euo pipefail
 tests=${*: -1}
 run=("${@:1:$#-1}")
@@ -24,7 +25,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$wine" wineboot --init >/dev/null 2>&1
+if [[ -n ${WINE_TEMPLATE_PREFIX:-} ]]; then
+    cp -a "$WINE_TEMPLATE_PREFIX" "$WINEPREFIX"
+else
+    "$wine" wineboot --init >/dev/null 2>&1
+fi
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
 mkdir "$work/g" "$work/k"
 ln -s "$work/g" "$WINEPREFIX/dosdevices/g:"
