@@ -326,15 +326,21 @@ public:
 struct ServerFault {
     std::string name;
     void (JackServer::*fault)();
+    core::SendTimings timings;
     std::string popup;
 };
 
 const ServerFault SERVER_FAULTS[] = {
-    // The output hears of it and refuses the next message with JACK's word.
-    {"killed", &JackServer::crash, "JACK server has been closed"},
+    // The output hears of it and refuses the next message with JACK's word. At a cable's pace
+    // RtMidi's buffer is far from full by then: a full one would make the send wait for room.
+    {"killed", &JackServer::crash, {}, "JACK server has been closed"},
     // Still there but silent: RtMidi's output waits for room for good once its buffer is full,
-    // and the wait gives up after two seconds without progress.
-    {"frozen", &JackServer::freeze, "The MIDI output stopped answering"},
+    // and the wait gives up once the stall limit passes without progress. At ten times a
+    // cable's pace the buffer is full well within a second.
+    {"frozen",
+     &JackServer::freeze,
+     {.per_byte = 32us, .stall_limit = 200ms},
+     "The MIDI output stopped answering"},
 };
 
 class JackServerFaultTest : public JackCommandsTest,
@@ -345,8 +351,9 @@ TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
     FaultingPopups popups;
     popups.fault = [this] { (server.get()->*GetParam().fault)(); };
     core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};
-    // 15,000 bytes: almost five seconds at a cable's pace, and more than RtMidi's JACK buffer
-    // holds once nothing empties it.
+    editor.state.midi.send_timings = GetParam().timings;
+    // 15,000 bytes: almost five seconds at a cable's pace, half a second at ten times that, and
+    // more than RtMidi's JACK buffer holds once nothing empties it.
     auto& rows = editor.state.listbox_data;
     for (int row = 0; row < 5000; ++row) {
         rows.push_back(midi::makeCommandRow("", midi::NOTE_ON, row % 128, 100, 0));

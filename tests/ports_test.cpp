@@ -148,9 +148,12 @@ TEST_F(PortsTest, APortThatIsGoneOrVanishesMidSendGivesThePopupAndChangesNoRow) 
     EXPECT_FALSE(state.history.hasUnsavedChanges());
 }
 
-TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
+TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTheStallLimit) {
+    state.midi.send_timings.stall_limit = std::chrono::milliseconds(100);
     fake.hangAfter("out", 1);
+    const auto pressed = std::chrono::steady_clock::now();
     press(keys::SEND_ALL_ROWS);
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, state.midi.send_timings.stall_limit);
     EXPECT_EQ(popups.calls, messages({"The MIDI output stopped answering"}));
     EXPECT_EQ(fake.sent("out").size(), 1U);
     EXPECT_EQ(state.midi.output, nullptr) << "the stuck thread keeps the output to itself";
