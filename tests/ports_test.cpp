@@ -161,14 +161,15 @@ TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTheStallLimit) {
     fake.answer(); // lets the thread left behind end with the test
 }
 
-// Waits up to ten seconds for what another thread does.
+// Waits up to ten seconds for what another thread does. It looks often: a send job's thread
+// ends some tens of microseconds after it starts, and a test waits for thousands of them.
 bool eventually(const std::function<bool()>& done) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return true;
 }
