@@ -110,6 +110,10 @@ struct Delivered {
         arrival.wait_for(lock, ARRIVAL_LIMIT, [&] { return messages.size() >= count; });
         return messages;
     }
+    Messages arrived() {
+        const std::lock_guard lock(mutex);
+        return messages;
+    }
 };
 
 const Messages SOME_MESSAGES = {
@@ -171,11 +175,20 @@ TEST_F(JackPortsTest, AnOutputSendsAndAnInputReceivesWholeMessagesSystemExclusiv
     test_output.send(SOME_MESSAGES);
     EXPECT_EQ(delivered.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
 
-    // Closed: what comes after is not delivered.
+    // Closed: what comes after is not delivered. Another input opened meanwhile hears it; a
+    // marker sent once it has comes a JACK cycle later, by when the closed input would have had
+    // the messages too.
     input.reset();
+    Delivered witness;
+    const auto witness_input = ports.openInput(TestOutput::LISTED, witness.receiver());
     test_output.send(SOME_MESSAGES);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(delivered.waitFor(0).size(), SOME_MESSAGES.size());
+    ASSERT_EQ(witness.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
+    const Bytes marker = {0x90, 0x7F, 0x01};
+    test_output.send({marker});
+    Messages witnessed = SOME_MESSAGES;
+    witnessed.push_back(marker);
+    ASSERT_EQ(witness.waitFor(witnessed.size()), witnessed);
+    EXPECT_EQ(delivered.arrived(), SOME_MESSAGES);
 }
 
 // The port commands with the real ports under them.
