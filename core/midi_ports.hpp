@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,21 @@ namespace core {
 class PortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A MIDI cable carries 31,250 bits a second, ten bits to a byte.
+inline constexpr std::chrono::microseconds CABLE_TIME_PER_BYTE{320};
+
+// The pace of a send and how long it waits for an output that takes nothing. The editor keeps
+// these; tests make them short, so that they wait for no cable and no stall.
+struct SendTimings {
+    // Messages leave no faster on average than a cable carries their bytes, for a port that
+    // passes them on to one.
+    std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE;
+    // A message the output has not taken for this long ends the send: RtMidi's JACK output waits
+    // for room forever once the server stops answering. Only a send call counts: a thread the
+    // system has not yet run, on a busy machine, is not an output that stopped answering.
+    std::chrono::milliseconds stall_limit = std::chrono::seconds(2);
 };
 
 // An open output port.

@@ -31,6 +31,7 @@ struct MidiSession {
     core::PortChoice chosen;                  // empty names: None
     std::shared_ptr<core::MidiOutput> output; // the chosen output, once a send opened it
     std::optional<Capture> capture;
+    core::SendTimings send_timings;
 };
 
 // Everything a run keeps between events. One instance, owned by start-up.

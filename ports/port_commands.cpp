@@ -18,10 +18,6 @@ namespace keys = core::keys;
 
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
-// A message the output has not taken for this long ends the send: RtMidi's JACK output waits for
-// room forever once the server stops answering. Only a send call counts: a thread the system has
-// not yet run, on a busy machine, is not an output that stopped answering.
-constexpr std::chrono::seconds STALL_LIMIT{2};
 
 bool isMarker(const midi::Row& row, midi::Marker marker) {
     const auto* marker_row = std::get_if<midi::MarkerRow>(&row);
@@ -64,14 +60,15 @@ void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>>
     const std::size_t count = messages.size();
     const std::string text = "Sending " + std::to_string(count) + (count == 1 ? " row" : " rows") +
                              " to " + context.state.midi.chosen.output;
-    const auto job = SendJob::start(std::move(output), std::move(messages));
+    const core::SendTimings timings = context.state.midi.send_timings;
+    const auto job = SendJob::start(std::move(output), std::move(messages), timings.per_byte);
     bool stalled = false;
     const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
         if (job->finished()) {
             return std::nullopt;
         }
         if (const auto since = job->sendingSince();
-            since && std::chrono::steady_clock::now() - *since >= STALL_LIMIT) {
+            since && std::chrono::steady_clock::now() - *since >= timings.stall_limit) {
             stalled = true;
             return std::nullopt;
         }

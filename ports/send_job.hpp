@@ -16,8 +16,7 @@
 
 namespace ports {
 
-// A MIDI cable carries 31,250 bits a second, ten bits to a byte.
-inline constexpr std::chrono::microseconds CABLE_TIME_PER_BYTE{320};
+using core::CABLE_TIME_PER_BYTE;
 
 // Messages sent to an output on a thread of their own, no faster on average than a cable
 // carries them. The thread holds its own copy of everything it uses, so the window's thread

@@ -110,6 +110,10 @@ struct Delivered {
         arrival.wait_for(lock, ARRIVAL_LIMIT, [&] { return messages.size() >= count; });
         return messages;
     }
+    Messages arrived() {
+        const std::lock_guard lock(mutex);
+        return messages;
+    }
 };
 
 const Messages SOME_MESSAGES = {
@@ -171,11 +175,20 @@ TEST_F(JackPortsTest, AnOutputSendsAndAnInputReceivesWholeMessagesSystemExclusiv
     test_output.send(SOME_MESSAGES);
     EXPECT_EQ(delivered.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
 
-    // Closed: what comes after is not delivered.
+    // Closed: what comes after is not delivered. Another input opened meanwhile hears it; a
+    // marker sent once it has comes a JACK cycle later, by when the closed input would have had
+    // the messages too.
     input.reset();
+    Delivered witness;
+    const auto witness_input = ports.openInput(TestOutput::LISTED, witness.receiver());
     test_output.send(SOME_MESSAGES);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(delivered.waitFor(0).size(), SOME_MESSAGES.size());
+    ASSERT_EQ(witness.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
+    const Bytes marker = {0x90, 0x7F, 0x01};
+    test_output.send({marker});
+    Messages witnessed = SOME_MESSAGES;
+    witnessed.push_back(marker);
+    ASSERT_EQ(witness.waitFor(witnessed.size()), witnessed);
+    EXPECT_EQ(delivered.arrived(), SOME_MESSAGES);
 }
 
 // The port commands with the real ports under them.
@@ -326,15 +339,21 @@ public:
 struct ServerFault {
     std::string name;
     void (JackServer::*fault)();
+    core::SendTimings timings;
     std::string popup;
 };
 
 const ServerFault SERVER_FAULTS[] = {
-    // The output hears of it and refuses the next message with JACK's word.
-    {"killed", &JackServer::crash, "JACK server has been closed"},
+    // The output hears of it and refuses the next message with JACK's word. At a cable's pace
+    // RtMidi's buffer is far from full by then: a full one would make the send wait for room.
+    {"killed", &JackServer::crash, {}, "JACK server has been closed"},
     // Still there but silent: RtMidi's output waits for room for good once its buffer is full,
-    // and the wait gives up after two seconds without progress.
-    {"frozen", &JackServer::freeze, "The MIDI output stopped answering"},
+    // and the wait gives up once the stall limit passes without progress. At ten times a
+    // cable's pace the buffer is full well within a second.
+    {"frozen",
+     &JackServer::freeze,
+     {.per_byte = 32us, .stall_limit = 200ms},
+     "The MIDI output stopped answering"},
 };
 
 class JackServerFaultTest : public JackCommandsTest,
@@ -345,8 +364,9 @@ TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
     FaultingPopups popups;
     popups.fault = [this] { (server.get()->*GetParam().fault)(); };
     core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};
-    // 15,000 bytes: almost five seconds at a cable's pace, and more than RtMidi's JACK buffer
-    // holds once nothing empties it.
+    editor.state.midi.send_timings = GetParam().timings;
+    // 15,000 bytes: almost five seconds at a cable's pace, half a second at ten times that, and
+    // more than RtMidi's JACK buffer holds once nothing empties it.
     auto& rows = editor.state.listbox_data;
     for (int row = 0; row < 5000; ++row) {
         rows.push_back(midi::makeCommandRow("", midi::NOTE_ON, row % 128, 100, 0));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,23 +149,27 @@ TEST_F(PortsTest, APortThatIsGoneOrVanishesMidSendGivesThePopupAndChangesNoRow) 
     EXPECT_FALSE(state.history.hasUnsavedChanges());
 }
 
-TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
+TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTheStallLimit) {
+    state.midi.send_timings.stall_limit = std::chrono::milliseconds(100);
     fake.hangAfter("out", 1);
+    const auto pressed = std::chrono::steady_clock::now();
     press(keys::SEND_ALL_ROWS);
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, state.midi.send_timings.stall_limit);
     EXPECT_EQ(popups.calls, messages({"The MIDI output stopped answering"}));
     EXPECT_EQ(fake.sent("out").size(), 1U);
     EXPECT_EQ(state.midi.output, nullptr) << "the stuck thread keeps the output to itself";
     fake.answer(); // lets the thread left behind end with the test
 }
 
-// Waits up to ten seconds for what another thread does.
+// Waits up to ten seconds for what another thread does. It looks often: a send job's thread
+// ends some tens of microseconds after it starts, and a test waits for thousands of them.
 bool eventually(const std::function<bool()>& done) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return true;
 }
@@ -205,11 +210,28 @@ TEST(SendJobTest, EveryOneOfManySendsInARowReachesTheOutput) {
     EXPECT_EQ(fake.sent("out").size(), SENDS);
 }
 
+// Once Cancel has returned, the output takes nothing more. What the test waits for after it is
+// the send's thread letting go of the output, which it does as it ends: any message that still
+// came would come before that.
 TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
-    state.listbox_data.assign(2000, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0));
-    popups.cancel_wait_after_polls = 3;
+    // A cable's pace: two seconds for all the rows, a millisecond between two of them, well
+    // inside the moment a cancelled send's thread is given to end.
+    constexpr std::size_t ROWS = 2000;
+    state.midi.send_timings.per_byte = ports::CABLE_TIME_PER_BYTE;
+    state.listbox_data.assign(ROWS, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0));
+    std::weak_ptr<core::MidiOutput> output;
+    popups.each_wait_poll = [&] {
+        output = state.midi.output;
+        // Cancelled with the send under way.
+        ASSERT_TRUE(eventually([&] { return !fake.sent("out").empty(); }));
+    };
+    popups.cancel_wait_after_polls = 1;
     press(keys::SEND_ALL_ROWS);
-    EXPECT_LT(fake.sent("out").size(), 2000U);
+    const std::size_t sent = fake.sent("out").size();
+    ASSERT_TRUE(eventually([&] { return output.expired() || fake.sent("out").size() != sent; }))
+        << "the send's thread still holds the output";
+    EXPECT_EQ(fake.sent("out").size(), sent) << "sent after Cancel returned";
+    EXPECT_LT(sent, ROWS);
     EXPECT_TRUE(popups.calls.empty());
 }
 

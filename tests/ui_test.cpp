@@ -1042,6 +1042,15 @@ std::vector<std::string> placesOf(QWidget& window, const QWidget* leaving_out) {
     return places;
 }
 
+// Delivers the layout requests posted from a widget up to its window, each level's after the
+// level below has posted its own: whatever a new text in the widget moves or grows has moved
+// and grown once this returns.
+void settleLayoutsAbove(QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+    }
+}
+
 TEST_F(MainWindow, StripShowsTheLatestConsoleLineAndTheLast200AsItsTooltip) {
     Window w;
     w.show();
@@ -1091,14 +1100,20 @@ TEST_F(MainWindow, StripIsAnExtraBottomRowThatMovesNothingAndTakesNoFocus) {
     const int height = w.window.height();
 
     const std::string long_path = "/card/" + std::string(400, 'x') + ".srq";
-    w.window.showConsoleLine("Move file " + long_path + " /card/" + std::string(400, 'y'));
+    const std::string long_line = "Move file " + long_path + " /card/" + std::string(400, 'y');
+    w.window.showConsoleLine(long_line);
     w.window.showUnsavedChanges("Unsaved changes: " + long_path);
-    QTest::qWait(100); // for the layouts to settle
+    auto* line = w.find<QLabel>("consoleLine");
+    auto* unsaved = w.find<QLabel>("unsavedChanges");
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(unsaved, nullptr);
+    // The line shows once the window gets back to its events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->text() == QString::fromStdString(long_line); }));
+    settleLayoutsAbove(line);
+    settleLayoutsAbove(unsaved);
     EXPECT_EQ(w.window.width(), width);
     EXPECT_EQ(w.window.height(), height);
     EXPECT_EQ(placesOf(w.window, strip), places);
-    auto* unsaved = w.find<QLabel>("unsavedChanges");
-    ASSERT_NE(unsaved, nullptr);
     EXPECT_EQ(unsaved->text(), QString::fromStdString("Unsaved changes: " + long_path));
     EXPECT_GT(unsaved->width(), 0) << "the unsaved note keeps its place at the right end";
 

@@ -15,20 +15,29 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Stands for work on another thread: it reports `done` until `length` has passed, then is over.
+// The waits' quiet times: no test sits through one. A wait that is to show its dialog gets it
+// almost at once; one that is not ends long before, when the test ends its work.
+constexpr std::chrono::milliseconds SHORT_QUIET_TIME{10};
+constexpr std::chrono::milliseconds LONG_QUIET_TIME = 10min;
+// Work the test does not end ends by then, so that a failing test cannot hang.
+constexpr Clock::duration WORK_LIMIT = 30s;
+static_assert(WORK_LIMIT < LONG_QUIET_TIME);
+
+// Stands for work on another thread: it reports `done` until the test ends it.
 class Work {
 public:
-    explicit Work(Clock::duration length, double done = 0.25)
-        : end_(Clock::now() + length), done_(done) {}
+    explicit Work(double done = 0.25) : limit_(Clock::now() + WORK_LIMIT), done_(done) {}
 
-    bool running() const { return Clock::now() < end_; }
+    void end() { ended_ = true; }
+    bool running() const { return !ended_ && Clock::now() < limit_; }
     std::optional<double> progress() const {
         return running() ? std::optional<double>(done_) : std::nullopt;
     }
 
 private:
-    Clock::time_point end_;
+    Clock::time_point limit_;
     double done_;
+    bool ended_ = false;
 };
 
 QProgressDialog* shownProgressDialog() {
@@ -60,7 +69,6 @@ protected:
     QWidget window_;
     QPushButton* button_ = nullptr;
     int clicks_ = 0;
-    ui::QtPopups popups_{&window_};
 };
 
 TEST_F(WaitForTest, WorkAlreadyOverReturnsAtOnceWithoutRunningTheEventLoop) {
@@ -68,7 +76,8 @@ TEST_F(WaitForTest, WorkAlreadyOverReturnsAtOnceWithoutRunningTheEventLoop) {
     QMetaObject::invokeMethod(
         &window_, [&] { queued_call_ran = true; }, Qt::QueuedConnection);
     int asked = 0;
-    EXPECT_TRUE(popups_.waitFor("Sending 1 row to Synth", [&]() -> std::optional<double> {
+    ui::QtPopups popups(&window_);
+    EXPECT_TRUE(popups.waitFor("Sending 1 row to Synth", [&]() -> std::optional<double> {
         ++asked;
         return std::nullopt;
     }));
@@ -78,25 +87,32 @@ TEST_F(WaitForTest, WorkAlreadyOverReturnsAtOnceWithoutRunningTheEventLoop) {
     EXPECT_TRUE(queued_call_ran);
 }
 
-TEST_F(WaitForTest, WorkUnderASecondShowsNoDialogAndTakesNoInputButRunsQueuedCalls) {
-    const Work work(300ms);
+TEST_F(WaitForTest, WorkInsideTheQuietTimeShowsNoDialogAndTakesNoInputButRunsQueuedCalls) {
+    ui::QtPopups popups(&window_, LONG_QUIET_TIME);
+    Work work;
     bool queued_call_ran_meanwhile = false;
     QMetaObject::invokeMethod(
         &window_, [&] { queued_call_ran_meanwhile = work.running(); }, Qt::QueuedConnection);
-    // Runs from inside the wait, which the work lasts longer than.
-    QTimer::singleShot(0, [this] {
+    // Runs from inside the wait, which the work lasts until the input has been given.
+    bool input_given = false;
+    QTimer::singleShot(0, [&] {
         QTest::mouseClick(button_, Qt::LeftButton);
         button_->setFocus();
         QTest::keyClick(button_, Qt::Key_Space);
         QTest::keyClick(button_, Qt::Key_Escape);
+        input_given = true;
     });
     bool dialog_shown = false;
-    EXPECT_TRUE(popups_.waitFor("Sending 2 rows to Synth", [&] {
+    EXPECT_TRUE(popups.waitFor("Sending 2 rows to Synth", [&] {
         dialog_shown = dialog_shown || shownProgressDialog() != nullptr;
+        if (input_given && queued_call_ran_meanwhile) {
+            work.end();
+        }
         return work.progress();
     }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog_shown);
+    EXPECT_TRUE(input_given);
     EXPECT_TRUE(queued_call_ran_meanwhile);
     EXPECT_EQ(clicks_, 0);
     // Input reaches the window again once the wait is over.
@@ -121,8 +137,9 @@ const CancelCase CANCEL_CASES[] = {
 
 class WaitForCancel : public WaitForTest, public testing::WithParamInterface<CancelCase> {};
 
-TEST_P(WaitForCancel, LongWorkShowsTheProgressDialogWhoseCancelReturnsFalse) {
-    const Work work(10s, 0.25);
+TEST_P(WaitForCancel, WorkOutlastingTheQuietTimeShowsTheProgressDialogWhoseCancelReturnsFalse) {
+    ui::QtPopups popups(&window_, SHORT_QUIET_TIME);
+    const Work work(0.25);
     bool dialog_seen = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -139,7 +156,7 @@ TEST_P(WaitForCancel, LongWorkShowsTheProgressDialogWhoseCancelReturnsFalse) {
         GetParam().cancel(*dialog);
     });
     watch.start(20);
-    EXPECT_FALSE(popups_.waitFor("Sending 3 rows to Synth", [&] { return work.progress(); }));
+    EXPECT_FALSE(popups.waitFor("Sending 3 rows to Synth", [&] { return work.progress(); }));
     EXPECT_TRUE(dialog_seen);
     EXPECT_TRUE(work.running());
     QCoreApplication::processEvents();
@@ -149,11 +166,15 @@ TEST_P(WaitForCancel, LongWorkShowsTheProgressDialogWhoseCancelReturnsFalse) {
 INSTANTIATE_TEST_SUITE_P(Ways, WaitForCancel, testing::ValuesIn(CANCEL_CASES),
                          caseName<CancelCase>);
 
-TEST_F(WaitForTest, LongWorkThatEndsClosesTheDialogAndReturnsTrue) {
-    const Work work(1300ms);
+TEST_F(WaitForTest, WorkOutlastingTheQuietTimeThatEndsClosesTheDialogAndReturnsTrue) {
+    ui::QtPopups popups(&window_, SHORT_QUIET_TIME);
+    Work work;
     bool dialog_seen = false;
-    EXPECT_TRUE(popups_.waitFor("Sending 4 rows to Synth", [&] {
-        dialog_seen = dialog_seen || shownProgressDialog() != nullptr;
+    EXPECT_TRUE(popups.waitFor("Sending 4 rows to Synth", [&] {
+        if (shownProgressDialog() != nullptr) {
+            dialog_seen = true;
+            work.end();
+        }
         return work.progress();
     }));
     EXPECT_TRUE(dialog_seen);

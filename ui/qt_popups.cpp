@@ -136,7 +136,6 @@ protected:
 };
 
 constexpr int POLL_MS = 20;
-constexpr qint64 QUIET_MS = 1000;
 constexpr int PROGRESS_STEPS = 1000;
 
 int progressValue(double done) {
@@ -158,9 +157,11 @@ void pollWork(QTimer& poll, QEventLoop& loop,
     poll.start(POLL_MS);
 }
 
-// The first second of a wait: the window painted but taking no input, which the work may not
-// see change under it. True while the work is still running after it; `done` is the last report.
-bool overQuietly(const std::function<std::optional<double>()>& progress, double& done) {
+// The first moment of a wait, its quiet time: the window painted but taking no input, which the
+// work may not see change under it. True while the work is still running after it; `done` is the
+// last report.
+bool overQuietly(const std::function<std::optional<double>()>& progress,
+                 std::chrono::milliseconds quiet_time, double& done) {
     constexpr int STILL_RUNNING = 1;
     const InputBlocker blocker;
     QElapsedTimer elapsed;
@@ -169,7 +170,7 @@ bool overQuietly(const std::function<std::optional<double>()>& progress, double&
     QTimer poll;
     pollWork(poll, loop, progress, [&](double reported) {
         done = reported;
-        if (elapsed.elapsed() >= QUIET_MS) {
+        if (elapsed.elapsed() >= quiet_time.count()) {
             loop.exit(STILL_RUNNING);
         }
     });
@@ -206,7 +207,8 @@ bool overUnderProgressDialog(QWidget* parent, const QString& text,
 
 } // namespace
 
-QtPopups::QtPopups(QWidget* parent) : parent_(parent) {}
+QtPopups::QtPopups(QWidget* parent, std::chrono::milliseconds quiet_time)
+    : parent_(parent), quiet_time_(quiet_time) {}
 
 void QtPopups::message(std::string_view text, core::PopupLook look) {
     if (look == core::PopupLook::Startup) {
@@ -367,7 +369,7 @@ bool QtPopups::waitFor(std::string_view text,
                        const std::function<std::optional<double>()>& progress) {
     std::optional<double> done = progress();
     // Work over already returns before any event loop runs: nothing else happens meanwhile.
-    if (!done || !overQuietly(progress, *done)) {
+    if (!done || !overQuietly(progress, quiet_time_, *done)) {
         return true;
     }
     return overUnderProgressDialog(parent_.data(), popupText(text), progress, *done);

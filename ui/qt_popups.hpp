@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,8 +24,13 @@ public:
         const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
         const core::PortChoice& current)>;
 
+    // How long a wait keeps the window painted but taking no input before it shows the
+    // progress dialog with Cancel: a send shorter than that flashes no dialog past.
+    static constexpr std::chrono::milliseconds QUIET_TIME{1000};
+
     // Popups are centred on parent, when given; it may be destroyed before the popups are.
-    explicit QtPopups(QWidget* parent = nullptr);
+    // Tests give a wait a quiet time of their own, so that none has to last a second.
+    explicit QtPopups(QWidget* parent = nullptr, std::chrono::milliseconds quiet_time = QUIET_TIME);
 
     void message(std::string_view text, core::PopupLook look = core::PopupLook::Handler) override;
     std::optional<std::string> prompt(std::string_view text) override;
@@ -45,7 +51,8 @@ public:
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                 const std::vector<std::string>& inputs,
                                                 const core::PortChoice& current) override;
-    // The progress dialog is named "popupProgress", its Cancel button "popupCancel".
+    // The progress dialog, shown once the work outlasts the quiet time, is named
+    // "popupProgress", its Cancel button "popupCancel".
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override;
 
@@ -57,6 +64,7 @@ public:
 
 private:
     QPointer<QWidget> parent_;
+    std::chrono::milliseconds quiet_time_;
     RowEditor row_editor_;
     PortChooser port_chooser_;
     std::vector<std::string> chooser_shortcuts_;

@@ -35,6 +35,8 @@ fail() {
 
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
+# shellcheck source=e2e_waits.sh
+source "$here/e2e_waits.sh"
 
 mkdir -p "A:"
 cp -r "$sample" "A:/syx"
@@ -59,7 +61,7 @@ xdotool windowfocus --sync "$main"
 # The Menu key opens the context menu of the current node; Up wraps to the last item.
 xdotool key --delay 30 Tab Tab Tab Tab Tab Tab
 xdotool key Menu
-sleep 0.5
+wait_for_menu "$pid" "$main" || fail "Menu opened no context menu on the tree"
 xdotool key Up Return
 wait_for_window "^Import MIDI File$" >/dev/null || fail "the menu opened no file dialog"
 xdotool type --delay 10 "$work/daw.mid"
@@ -70,8 +72,9 @@ grep -q "^Import MIDI file $work/daw.mid A:/syx/Live/daw.srq$" "$output" ||
 [[ $(od -An -tx1 "A:/syx/Live/daw.srq" | tr -d ' \n') == 903c64c105b1075a803c00 ]] ||
     fail "the imported file does not hold the messages merged by time"
 
+wait_until_closed "^Import MIDI File$" || fail "the file dialog stayed open"
 xdotool key --delay 30 Tab Home space Menu
-sleep 0.5
+wait_for_menu "$pid" "$main" || fail "Menu opened no context menu on the list"
 xdotool key Up Return
 wait_for_window "^Export as MIDI File$" >/dev/null || fail "the menu opened no save dialog"
 xdotool key Return # the proposed name beside the command file

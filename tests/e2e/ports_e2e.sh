@@ -14,13 +14,32 @@ needs=(xdotool jackd jack_lsp jack_midi_dump jack_midiseq)
 # shellcheck source=../../scripts/x_display.sh
 source "$here/../../scripts/x_display.sh"
 
+# shellcheck source=e2e_waits.sh
+source "$here/e2e_waits.sh"
+
 work=$(mktemp -d)
-pids=()
+server=
+clients=()
+# Whether the server has no client left on its books: only its own ports are listed. Not grep -q:
+# a grep that stops at the first line can end jack_lsp by SIGPIPE, which pipefail counts.
+server_has_no_clients() {
+    # shellcheck disable=SC2143
+    [[ -z $(jack_lsp 2>/dev/null | grep -v '^system:') ]]
+}
+# The clients end first, the last started first, and the server once it has them all off its
+# books: a server stopped with a client still on them waits five seconds for it, as does a
+# client whose server ends under it.
 cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
+    local i
+    for ((i = ${#clients[@]} - 1; i >= 0; i--)); do
+        kill "${clients[i]}" 2>/dev/null || true
+        wait "${clients[i]}" 2>/dev/null || true
     done
-    wait 2>/dev/null || true
+    if [[ -n $server ]]; then
+        wait_until 10 server_has_no_clients || true
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,26 +69,25 @@ source "$here/../../scripts/x_waits.sh"
 # server of the same name starts.
 export JACK_DEFAULT_SERVER=sorvane-e2e
 jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    jack_lsp >/dev/null 2>&1 && break
-    sleep 0.2
-done
-jack_lsp >/dev/null 2>&1 || { echo "skipped: the JACK server did not start"; exit 77; }
+server=$!
+server_answers() {
+    jack_lsp >/dev/null 2>&1
+}
+wait_until 20 server_answers || { echo "skipped: the JACK server did not start"; exit 77; }
 jack_midi_dump >"$heard" 2>&1 &
-pids+=($!)
+clients+=($!)
 # Note 60 and note 63, on and off, every half second.
 jack_midiseq sequencer 24000 0 60 8000 12000 63 8000 >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [[ $(jack_lsp | grep -c -e '^midi-monitor:input$' -e '^sequencer:out$') -eq 2 ]] && break
-    sleep 0.2
-done
+clients+=($!)
+ports_listed() {
+    [[ $(jack_lsp | grep -c -e '^midi-monitor:input$' -e '^sequencer:out$') -eq 2 ]]
+}
+wait_until 20 ports_listed || fail "the monitor and the sequencer showed no ports"
 
 mkdir -p "A:/syx"
 printf '\x90\x3c\x64\xb0\x07\x5a\xf2\x00\x01\xc1\x05' >"A:/syx/a.srq" # note, volume, SPP, program
 "$editor" >"$output" 2>&1 &
-pids+=($!)
+clients+=($!)
 editor_pid=$!
 
 main=$(wait_for_window "^Editor for Sorvane SDcard files$") || fail "the window did not open"
@@ -88,23 +106,24 @@ xdotool key Return
 wait_until_closed "^MIDI Ports$" || fail "Return did not close the ports dialog"
 
 xdotool key ctrl+t
-for _ in $(seq 50); do
-    grep -q ': 90 3c 64' "$heard" && break
-    sleep 0.1
-done
-grep -q ': 90 3c 64' "$heard" || fail "Send Row was not heard"
+wait_until 20 grep -q ': 90 3c 64' "$heard" || fail "Send Row was not heard"
 
 xdotool key ctrl+shift+t
 wait_for_output "Not sent: 1 SPP rows" || fail "Send All Rows did not say what it left out"
-for _ in $(seq 50); do
-    grep -q ': c1 05' "$heard" && break
-    sleep 0.1
-done
+# The last of the rows: the others came before it.
+wait_until 20 grep -q ': c1 05' "$heard" || fail "the last row of Send All Rows was not heard"
 [[ $(grep -c -e ': 90 3c 64' -e ': b0 07 5a' -e ': c1 05' "$heard") -eq 4 ]] ||
     fail "Send All Rows was not heard as the row and the three rows"
 
+# The monitor hears the sequencer too from now on: a note it hears once the capture has started
+# reached the editor's input in the same JACK cycle. Two notes, since the monitor may print one
+# from before the start a little late.
+jack_connect sequencer:out midi-monitor:input || fail "the monitor could not listen to the sequencer"
 xdotool key ctrl+r
-sleep 1.5
+wait_for_output "Capture from MIDI input " || fail "Ctrl+R started no capture"
+heard_before=$(wc -l <"$heard")
+wait_until 20 has_more_lines "$heard" $((heard_before + 1)) ||
+    fail "the sequencer played nothing during the capture"
 shoot capture
 xdotool key ctrl+r
 wait_for_output "Capture stopped: " || fail "Ctrl+R did not stop the capture"

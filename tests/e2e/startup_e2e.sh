@@ -14,6 +14,8 @@ needs=(xdotool)
 source "$here/../../scripts/x_display.sh"
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
+# shellcheck source=e2e_waits.sh
+source "$here/e2e_waits.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,19 +31,19 @@ card)
     pid=$!
     window=$(wait_for_window "$title") || { echo "main window did not open"; exit 1; }
     # The "_Title_" label shows the root as found.
-    # Quit is the bottom-left button, over the one-line status strip, which takes clicks
-    # without effect: the clicks go up from the bottom edge until one ends the editor. Under
-    # load the first click may come before the window is laid out at its final size: measure
-    # again and click again until the editor has ended.
-    for _ in $(seq 20); do
+    # Quit is the bottom-left button, over the one-line status strip. The strip and the room
+    # around the button take clicks without effect, and the editor takes no event after Quit:
+    # clicks up from the bottom edge find the button wherever the fonts put it. Under load the
+    # first clicks may come before the window is laid out at its final size: measure again and
+    # click again until the editor has ended.
+    editor_ended() { ! kill -0 "$pid" 2>/dev/null; }
+    for _ in $(seq 10); do
         eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || break
         for above_bottom in 20 30 40 50 60; do
             xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT - above_bottom)) click 1
-            for _ in $(seq 3); do
-                kill -0 "$pid" 2>/dev/null || break 3
-                sleep 0.1
-            done
+            editor_ended && break 2
         done
+        wait_until 5 editor_ended && break
     done
     status=0
     wait "$pid" || status=$?
