@@ -12,7 +12,7 @@ else
     # Configured as the test command configures it (scripts/packager_flags.sh), so that turning the
     # tests on later rebuilds nothing that is already built.
     source scripts/packager_flags.sh
-    BUILD_TARGET=sorvane-editor scripts/build.sh -DEDITOR_BUILD_TESTS=OFF "${packager_flags[@]}"
+    BUILD_TARGET=sorvane-editor scripts/build.sh -DEDITOR_BUILD_TESTS=OFF "${build_flags[@]}"
 fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "No display found: running the editor under xvfb-run on the sample card and saving screenshots."

@@ -16,8 +16,9 @@ wineserver=$(dpkg -L wine64 | grep -m1 '/wineserver64$')
 build_dir=${BUILD_DIR:-build-windows}
 
 if [[ $step != test ]]; then
-    # The tests are listed when ctest runs, so that the build needs no wine.
-    BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # The tests are listed when ctest runs, so that the build needs no wine. Optimised as the
+    # editor is, without debugging information, which would cost a third of the compile time.
+    BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DEDITOR_BUILD_GUI=OFF \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/wine-run.sh;$wine" \
         -DEDITOR_TESTS_PER_EXECUTABLE=ON -DEDITOR_WERROR="${EDITOR_WERROR:-OFF}"

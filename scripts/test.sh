@@ -10,7 +10,7 @@ scripts/deps.sh test windows
 export EDITOR_WERROR=ON
 
 times=()
-background=()
+track=""
 timed() {
     local stage=$1 start=$SECONDS
     shift
@@ -18,10 +18,9 @@ timed() {
     times+=("$stage: $((SECONDS - start))")
 }
 finish() {
-    local pid
-    for pid in "${background[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
+    if [[ -n $track ]]; then
+        kill -- -"$track" 2>/dev/null || true
+    fi
     if ((${#times[@]} > 0)); then
         printf '%s\n' "${times[@]}" "total: $SECONDS"
     fi
@@ -33,47 +32,82 @@ trap finish EXIT
 # tests by scripts/run.sh. The benchmarks are built too, not run (scripts/bench.sh does that),
 # so that they keep up with the interfaces they use.
 source scripts/packager_flags.sh
-timed configure env BUILD_STEP=configure scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEDITOR_BUILD_TESTS=ON -DEDITOR_BUILD_BENCHMARKS=ON -DEDITOR_WERROR=ON "${packager_flags[@]}"
+timed configure env BUILD_STEP=configure scripts/build.sh "${build_flags[@]}" \
+    -DEDITOR_BUILD_TESTS=ON -DEDITOR_BUILD_BENCHMARKS=ON -DEDITOR_WERROR=ON
 timed build scripts/build.sh
 
-# Much of the plain run waits (JACK servers starting, the virtual display): the Windows tree
-# builds beside it at the lowest priority, its output kept for the end of that stage.
-mkdir -p build-windows
-windows_start=$SECONDS
-WINDOWS_STEP=build nice -n 19 scripts/test-windows.sh >build-windows/build.log 2>&1 &
-background+=($!)
+# The other trees build one after another on a track of their own, at the lowest priority, while
+# the tests run here: the tests take the processors they need, and the time they spend waiting
+# (JACK servers, the virtual display, wine) goes to the compiler. Each build's output is shown
+# when the stage that needs it starts.
+sanitizer_options() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}
+logs=build/track
+rm -rf "$logs"
+mkdir -p "$logs"
+track_build() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$name (beside the tests): $((SECONDS - start))" >"$logs/$name.time"
+    echo "$status" >"$logs/$name.status"
+    return "$status"
+}
+await_build() {
+    local name=$1
+    while [[ ! -f $logs/$name.status ]]; do
+        if ! kill -0 "$track" 2>/dev/null; then
+            echo "the builds beside the tests stopped before $name" >&2
+            return 1
+        fi
+        sleep 1
+    done
+    cat "$logs/$name.log"
+    times+=("$(cat "$logs/$name.time")")
+    return "$(cat "$logs/$name.status")"
+}
+# In a process group of its own (job control on while it starts), so that it stops as a whole.
+set -m
+(
+    renice -n 19 "$BASHPID" >/dev/null
+    track_build "windows build" env WINDOWS_STEP=build scripts/test-windows.sh
+    track_build "fuzz build" env FUZZ_STEP=build scripts/fuzz.sh
+    # At -O1 -g1: this tree is built to find faults, not to be fast. The discovery of the cases
+    # during the build runs with the sanitizers' options too.
+    sanitizer_options
+    track_build "sanitizer build" env BUILD_DIR=build-asan scripts/build.sh \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+        -DEDITOR_WERROR=ON -DEDITOR_TESTS_PER_EXECUTABLE=ON
+) &
+track=$!
+set +m
+
 export QT_QPA_PLATFORM=offscreen
 timed ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-
-# The core and its tests built for Windows and run under wine.
-windows_status=0
-wait "${background[-1]}" || windows_status=$?
-cat build-windows/build.log
-((windows_status == 0)) || exit "$windows_status"
-times+=("windows build (beside ctest): $((SECONDS - windows_start))")
-timed windows env WINDOWS_STEP=test scripts/test-windows.sh
 
 # The Debian package, from build/, must satisfy lintian.
 timed package scripts/check-package.sh build
 
-timed fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-7}"
+# The core and its tests built for Windows and run under wine.
+await_build "windows build"
+timed windows env WINDOWS_STEP=test scripts/test-windows.sh
+
+await_build "fuzz build"
+timed fuzz env FUZZ_STEP=run scripts/fuzz.sh "${FUZZ_SECONDS:-7}"
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails.
-# Built at -O1 -g1: it is built to find faults, not to be fast. Leaks inside system libraries are
-# suppressed by scripts/lsan.supp.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-timed "sanitizer build" env BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DEDITOR_WERROR=ON \
-    -DEDITOR_TESTS_PER_EXECUTABLE=ON
+# Leaks inside system libraries are suppressed by scripts/lsan.supp.
+await_build "sanitizer build"
+sanitizer_options
 # Left to the plain run: the formatting check; the end-to-end tests, which drive the real window
 # under xvfb, where the X keyboard library's strings trip strict_string_checks inside Qt's own
 # start-up; and the case that leaves a child one free file descriptor, where the sanitizer
-# runtime itself cannot open what it needs to check a call (a GoogleTest filter, since each
-# program is one ctest entry here).
+# runtime itself cannot open what it needs to check a call (a GoogleTest filter, since most
+# programs are one ctest entry each here).
 GTEST_FILTER='-*FoldersTheRebuildCannotListGoToTheConsole*' \
     timed "sanitizer ctest" ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
-    --exclude-regex '^(code_is_formatted|.*_e2e.*)$'
+    --exclude-regex '^(code_is_formatted|.*_e2e.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'

@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
-// GCC 12 at -O3 warns that the one-character literal put before the number may overlap it, which
-// it cannot (GCC bug 105329: a false -Wrestrict inside std::string).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 // A number of its own for each card, so that two runs of the same test at once never share one.
+// Appended rather than written "_" + number: GCC 12 at -O3 takes a one-character literal put
+// before a string for a copy that overlaps or overflows, and warns (GCC bug 105329, false
+// -Wrestrict and -Wstringop-overflow inside std::string).
 inline std::string cardNumber() {
-    return "_" + std::to_string(std::random_device{}());
+    std::string number = "_";
+    number += std::to_string(std::random_device{}());
+    return number;
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // A small folder tree in a fresh temporary folder, removed again by the destructor. A second one
 // in the same test takes a name of its own.
