@@ -34,12 +34,12 @@ trap finish EXIT
 source scripts/packager_flags.sh
 timed configure env BUILD_STEP=configure scripts/build.sh "${build_flags[@]}" \
     -DEDITOR_BUILD_TESTS=ON -DEDITOR_BUILD_BENCHMARKS=ON -DEDITOR_WERROR=ON
-timed build scripts/build.sh
 
-# The other trees build one after another on a track of their own, at the lowest priority, while
-# the tests run here: the tests take the processors they need, and the time they spend waiting
-# (JACK servers, the virtual display, wine) goes to the compiler. Each build's output is shown
-# when the stage that needs it starts.
+# The other trees build one after another on a track of their own, at the lowest priority, from
+# the start: build/ and the tests take the processors they need, and what they leave (the waits
+# of the tests for JACK servers, the virtual display or wine; a link that holds up the rest of
+# build/) goes to the other trees. Each build's output is shown when the stage that needs it
+# starts.
 sanitizer_options() {
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
     export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
@@ -52,7 +52,7 @@ track_build() {
     local name=$1 start=$SECONDS status=0
     shift
     "$@" >"$logs/$name.log" 2>&1 || status=$?
-    echo "$name (beside the tests): $((SECONDS - start))" >"$logs/$name.time"
+    echo "$name (in the background): $((SECONDS - start))" >"$logs/$name.time"
     echo "$status" >"$logs/$name.status"
     return "$status"
 }
@@ -85,6 +85,8 @@ set -m
 ) &
 track=$!
 set +m
+
+timed build scripts/build.sh
 
 export QT_QPA_PLATFORM=offscreen
 timed ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
