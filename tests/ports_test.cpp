@@ -149,7 +149,9 @@ TEST_F(PortsTest, APortThatIsGoneOrVanishesMidSendGivesThePopupAndChangesNoRow) 
     EXPECT_FALSE(state.history.hasUnsavedChanges());
 }
 
-TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTheStallLimit) {
+// The editor's stall limit is two seconds; the test shortens it, and checks that the send is given
+// up no sooner than the limit it was given.
+TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
     state.midi.send_timings.stall_limit = std::chrono::milliseconds(100);
     fake.hangAfter("out", 1);
     const auto pressed = std::chrono::steady_clock::now();

@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 // The waits' quiet times: no test sits through one. A wait that is to show its dialog gets it
 // almost at once; one that is not ends long before, when the test ends its work.
+// The editor's quiet time is a second. "Under a second" below is work that ends inside the quiet
+// time, which these tests make long; "long work" outlasts it, which they make short.
 constexpr std::chrono::milliseconds SHORT_QUIET_TIME{10};
 constexpr std::chrono::milliseconds LONG_QUIET_TIME = 10min;
 // Work the test does not end ends by then, so that a failing test cannot hang.
@@ -87,7 +89,7 @@ TEST_F(WaitForTest, WorkAlreadyOverReturnsAtOnceWithoutRunningTheEventLoop) {
     EXPECT_TRUE(queued_call_ran);
 }
 
-TEST_F(WaitForTest, WorkInsideTheQuietTimeShowsNoDialogAndTakesNoInputButRunsQueuedCalls) {
+TEST_F(WaitForTest, WorkUnderASecondShowsNoDialogAndTakesNoInputButRunsQueuedCalls) {
     ui::QtPopups popups(&window_, LONG_QUIET_TIME);
     Work work;
     bool queued_call_ran_meanwhile = false;
@@ -137,7 +139,7 @@ const CancelCase CANCEL_CASES[] = {
 
 class WaitForCancel : public WaitForTest, public testing::WithParamInterface<CancelCase> {};
 
-TEST_P(WaitForCancel, WorkOutlastingTheQuietTimeShowsTheProgressDialogWhoseCancelReturnsFalse) {
+TEST_P(WaitForCancel, LongWorkShowsTheProgressDialogWhoseCancelReturnsFalse) {
     ui::QtPopups popups(&window_, SHORT_QUIET_TIME);
     const Work work(0.25);
     bool dialog_seen = false;
@@ -166,7 +168,7 @@ TEST_P(WaitForCancel, WorkOutlastingTheQuietTimeShowsTheProgressDialogWhoseCance
 INSTANTIATE_TEST_SUITE_P(Ways, WaitForCancel, testing::ValuesIn(CANCEL_CASES),
                          caseName<CancelCase>);
 
-TEST_F(WaitForTest, WorkOutlastingTheQuietTimeThatEndsClosesTheDialogAndReturnsTrue) {
+TEST_F(WaitForTest, LongWorkThatEndsClosesTheDialogAndReturnsTrue) {
     ui::QtPopups popups(&window_, SHORT_QUIET_TIME);
     Work work;
     bool dialog_seen = false;
