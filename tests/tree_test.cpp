@@ -12,7 +12,7 @@ namespace {
 
 // "key|parent key|text|type" per node in fill order, keys relative to the card's root and with
 // "/" between names, whatever separator the platform's join put there.
-std::vector<std::string> describe(const core::TreeData& data, const std::string& root) {
+std::vector<std::string> describeTree(const core::TreeData& data, const std::string& root) {
     const auto relative = [&](const std::string& key) {
         return std::filesystem::path(key.starts_with(root) ? key.substr(root.size()) : key)
             .generic_string();
@@ -70,7 +70,7 @@ TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
             expected.push_back("/" + name + "||" + name + "|file");
         }
     }
-    EXPECT_EQ(describe(data, card.root()), expected);
+    EXPECT_EQ(describeTree(data, card.root()), expected);
 }
 
 TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
@@ -80,7 +80,7 @@ TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
     card.file(".config/.secret");
     core::TreeData data;
     core::addFilesInFolder(data, "", card.root());
-    EXPECT_EQ(describe(data, card.root()),
+    EXPECT_EQ(describeTree(data, card.root()),
               (std::vector<std::string>{"/.config||.config|dir",
                                         "/.config/visible.srq|/.config|visible.srq|file"}));
     EXPECT_EQ(core::folderLines(data), (std::vector<std::string_view>{"dir", "file"}));
