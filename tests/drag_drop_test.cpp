@@ -3,6 +3,7 @@
 #include "app/qt_editor.hpp"
 #include "core/event_keys.hpp"
 #include "midi_test_support.hpp"
+#include "sample_card.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
 #include "ui/tree_model.hpp"
@@ -69,7 +70,7 @@ struct Editor {
 };
 
 TEST(DragAndDrop, RowOneOntoRowThreeIsMoveRowOneToThreeAndCtrlZPutsItBack) {
-    Editor editor(SAMPLE_CARD);
+    Editor editor(sampleCard());
     editor.select("Songs/intro.srq");
     const midi::RowList loaded = editor.state.listbox_data;
     ASSERT_GE(loaded.size(), 3U);

@@ -8,6 +8,7 @@
 #include "midi_test_support.hpp"
 #include "ports/port_commands.hpp"
 #include "ports/rtmidi_ports.hpp"
+#include "sample_card.hpp"
 
 #include <RtMidi.h>
 #include <condition_variable>
@@ -223,7 +224,7 @@ protected:
 
 TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
     auto& rows = editor.state.listbox_data;
-    rows = midi::parseMidiFile(SAMPLE_CARD "/Songs/verse.srq").rows;
+    rows = midi::parseMidiFile(sampleCard() + "/Songs/verse.srq").rows;
     ASSERT_FALSE(rows.empty());
     rows.insert(rows.begin() + 2, midi::MarkerRow{midi::Marker::SPP});
     midi::RowList sent_rows = rows;
