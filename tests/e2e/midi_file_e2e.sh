@@ -35,8 +35,6 @@ fail() {
 
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
-# shellcheck source=e2e_waits.sh
-source "$here/e2e_waits.sh"
 
 mkdir -p "A:"
 cp -r "$sample" "A:/syx"

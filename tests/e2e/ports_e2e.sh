@@ -14,8 +14,6 @@ needs=(xdotool jackd jack_lsp jack_midi_dump jack_midiseq)
 # shellcheck source=../../scripts/x_display.sh
 source "$here/../../scripts/x_display.sh"
 
-# shellcheck source=e2e_waits.sh
-source "$here/e2e_waits.sh"
 
 work=$(mktemp -d)
 server=

@@ -14,8 +14,6 @@ needs=(xdotool)
 source "$here/../../scripts/x_display.sh"
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
-# shellcheck source=e2e_waits.sh
-source "$here/e2e_waits.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
