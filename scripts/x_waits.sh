@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Waits for the editor under a virtual display, for scripts that drive it with xdotool. Each waits
 # for the thing itself, looking often, so that it takes as long as the thing takes; the limits are
 # generous, for a loaded machine. Sourced, with `output` naming the file that holds the editor's
