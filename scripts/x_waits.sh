@@ -29,6 +29,7 @@ wait_until_closed() {
 
 # Whether the editor's output holds a number of lines (one unless given) that start with a text.
 has_output() {
+    # shellcheck disable=SC2154 # output is the sourcing script's
     (($(grep -c "^$1" "$output" || true) >= ${2:-1}))
 }
 # Waits up to 20 s for them.
