@@ -28,8 +28,12 @@ test_tools=(
     dosfstools fusefat exfatprogs exfat-fuse
     lintian
 )
-# MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows.
-windows=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest)
+# MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows;
+# the tools that fetch Debian's sources of Qt and RtMidi (the versions of the packages named, whose
+# host tools the cross build runs), NSIS for the installer, and a virtual display to drive the
+# Windows window on.
+windows=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest
+    dpkg-dev patch qt6-base-dev librtmidi-dev nsis xvfb xauth xdotool imagemagick fonts-dejavu-core)
 
 packages=()
 for set in "${@:-test}"; do

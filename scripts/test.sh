@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the suite headless through ctest, one
-# entry per case; the core's tests built for Windows and run under wine; lintian on the Debian
+# entry per case; the editor built for Windows (with Qt and RtMidi built once per machine from
+# Debian's sources), its installer, and its tests run under wine; lintian on the Debian
 # package made from the build the tests ran on; each fuzz target briefly; the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, one entry per test program. Warnings are
 # errors in every build. Ends with one line per stage: "stage: seconds".
@@ -94,7 +95,7 @@ timed ctest ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # The Debian package, from build/, must satisfy lintian.
 timed package scripts/check-package.sh build
 
-# The core and its tests built for Windows and run under wine.
+# The editor and its tests built for Windows and run under wine, with its installer.
 await_build "windows build"
 timed windows env WINDOWS_STEP=test scripts/test-windows.sh
 

@@ -2,6 +2,7 @@
 #include "app/dispatch.hpp"
 #include "app/qt_editor.hpp"
 #include "core/event_keys.hpp"
+#include "core/paths.hpp"
 #include "midi_test_support.hpp"
 #include "sample_card.hpp"
 #include "scripted_popups.hpp"
@@ -44,9 +45,15 @@ struct Editor {
     ui::MainWindow& window() { return *window_; }
     QTreeView* tree() { return widget<QTreeView>(*window_, core::keys::TREE); }
     QListView* list() { return widget<QListView>(*window_, core::keys::LIST); }
+    // The tree's keys join names with the system's separator.
     QModelIndex node(const std::string& relative) {
         auto* model = qobject_cast<ui::TreeModel*>(tree()->model());
-        return model->indexForKey(state.STARTING_PATH + "/" + relative);
+        std::string key = state.STARTING_PATH;
+        std::istringstream names(relative);
+        for (std::string name; std::getline(names, name, '/');) {
+            key = core::platformJoin(key, name);
+        }
+        return model->indexForKey(key);
     }
     // Selects a node as a click does, which loads a command file's rows.
     void select(const std::string& relative) {
@@ -137,7 +144,8 @@ TEST(DragAndDrop, FileFromOutsideLandsInTheFolderUnderThePointerNeverOverwriting
     EXPECT_EQ(card.bytes("Songs/a.srq"), Bytes{1});
     EXPECT_EQ(card.bytes("Songs/b.srq"), Bytes{3});
     EXPECT_EQ(editor.popups.calls,
-              (std::vector<PopupCall>{{"message", card.path("Songs/a.srq") + " already exists."}}));
+              (std::vector<PopupCall>{
+                  {"message", core::joinPath(card.path("Songs"), "a.srq") + " already exists."}}));
 
     // A program that offers no copy is refused.
     const auto songs = card.listing("Songs");

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -264,6 +265,16 @@ std::optional<std::string> QtPopups::chooseFolder(std::string_view text, std::st
             places.prepend(QUrl::fromLocalFile(qtPathText(folder)));
         }
         folders->setSidebarUrls(places);
+    }
+    // Windows' screen readers take a list's name from the list itself (Linux's read its text),
+    // and the chooser's two lists are no label's buddies: each named as its label reads.
+    for (const auto& [label_name, field_name] :
+         {std::pair("lookInLabel", "lookInCombo"), std::pair("fileTypeLabel", "fileTypeCombo")}) {
+        auto* label = folders->findChild<QLabel*>(QLatin1String(label_name));
+        auto* field = folders->findChild<QWidget*>(QLatin1String(field_name));
+        if (label != nullptr && field != nullptr && field->accessibleName().isEmpty()) {
+            field->setAccessibleName(label->text().remove(QLatin1Char('&')));
+        }
     }
     if (auto* box = folders->findChild<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons()) {

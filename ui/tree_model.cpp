@@ -12,16 +12,23 @@ namespace ui {
 
 namespace {
 
-// A local file as the path's own bytes: a name that is not valid UTF-8 arrives percent-encoded,
-// and decoding it to text would lose its bytes. Anything else as the address it is, which names
-// no file.
+// A local file as the path's own bytes: on POSIX a name that is not valid UTF-8 arrives
+// percent-encoded, and decoding it to text would lose its bytes. On Windows every name is text,
+// and the address carries the drive after a slash ("file:///C:/card/a.srq"), which the local
+// form drops. Anything else as the address it is, which names no file.
 std::string pathOf(const QUrl& url) {
     const bool on_this_machine =
         url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1StringView("localhost"));
     if (!on_this_machine) {
         return url.toString().toStdString();
     }
+#ifdef Q_OS_WIN
+    QUrl local = url;
+    local.setHost(QString()); // "localhost" would make it a network share's name
+    return nativePathText(local.toLocalFile());
+#else
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
 }
 
 } // namespace

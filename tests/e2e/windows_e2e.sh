@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The Windows editor under wine on a virtual display, driven by keyboard as a user would, in a
+# wine prefix of its own whose only drives are C: and K:, K: holding a card:
+#   - the window opens on K:/syx; a command file selected in the tree shows its rows
+#     ("MIDI commands read: 3" on standard output);
+#   - the row editor opens on a row and closes;
+#   - a row is deleted and the file saved: its bytes are the two messages left;
+#   - New File makes a file beside it; Ctrl+Q ends with status 0.
+# The line of New File is matched with either separator after the root: the tree's keys join
+# names with the system's ("K:/syx\Songs"), the command adds "/" and the name.
+#   windows_e2e.sh <command that runs a Windows program> <sorvane-editor.exe>
+# The command's last word is the wine program. WINE_TEMPLATE_PREFIX, when set, names a prefix
+# to start from (scripts/test-windows.sh makes one per run). E2E_SCREENSHOTS, when set, names a
+# folder for pictures of the main window and the row editor.
+# Exit status 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+editor=${*: -1}
+run=("${@:1:$#-1}")
+wine=${run[-1]}
+editor=$(realpath "$editor")
+here=$(cd "$(dirname "$0")" && pwd)
+
+needs=(xdotool import)
+# shellcheck source=../../scripts/x_display.sh
+source "$here/../../scripts/x_display.sh"
+# shellcheck source=../../scripts/x_waits.sh
+source "$here/../../scripts/x_waits.sh"
+
+wineserver=$(dirname "$wine")/wineserver64
+[[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
+work=$(mktemp -d)
+output=$work/out.txt
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pid=
+cleanup() {
+    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "windows_e2e: $*"
+    echo "--- editor output:"
+    cat "$output"
+    exit 1
+}
+
+if [[ -n ${WINE_TEMPLATE_PREFIX:-} ]]; then
+    cp -a "$WINE_TEMPLATE_PREFIX" "$WINEPREFIX"
+else
+    "$wine" wineboot --init >/dev/null 2>&1
+fi
+# No drive but C: and the card's: a new prefix maps Z: to this machine's "/".
+find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
+card=$work/card
+mkdir -p "$card/syx/Songs"
+printf '\x90\x3c\x64\xc0\x05\xb0\x07\x5a' >"$card/syx/Songs/a.srq"
+ln -s "$card" "$WINEPREFIX/dosdevices/k:"
+
+"$wine" "$editor" >"$output" 2>&1 &
+pid=$!
+
+title="^Editor for Sorvane SDcard files$"
+main=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name "$title" 2>/dev/null) ||
+    fail "the window did not open"
+xdotool windowfocus --sync "$main"
+
+screenshot() {
+    if [[ -n ${E2E_SCREENSHOTS:-} ]]; then
+        mkdir -p "$E2E_SCREENSHOTS"
+        import -window "$1" "$E2E_SCREENSHOTS/$2.png"
+    fi
+}
+
+# The tree comes after the six file buttons; its first node, the Songs folder, becomes current.
+# Space selects it, Right opens it, Down selects the command file in it.
+xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Home space Right Down
+wait_for_output "MIDI commands read: 3" || fail "selecting K:/syx/Songs/a.srq read no rows"
+
+# The list follows the tree; its first row, selected, opens in the row editor.
+xdotool key --delay 50 Tab Home space
+sleep 0.5
+screenshot "$main" windows-main-window
+xdotool key Return
+editor_window=$(wait_for_window "^Edit$") || fail "Return opened no row editor"
+sleep 2
+screenshot "$editor_window" windows-row-editor
+xdotool key Escape
+wait_until_closed "^Edit$" || fail "Escape left the row editor open"
+
+xdotool windowfocus --sync "$main"
+xdotool key Delete
+question=$(wait_for_window "^Delete Row 1$") || fail "Delete asked nothing"
+xdotool windowfocus --sync "$question" 2>/dev/null || true
+xdotool key Return
+wait_until_closed "^Delete Row 1$" || fail "the question stayed open"
+xdotool key ctrl+s
+wait_for_output "Number of commands: 2" || fail "Ctrl+S saved nothing"
+saved() { [[ $(od -An -tx1 "$card/syx/Songs/a.srq" | tr -d ' \n') == c005b0075a ]]; }
+wait_until 20 saved || fail "the saved file holds $(od -An -tx1 "$card/syx/Songs/a.srq")"
+
+# Back in the tree, up to the folder; the Menu key opens its menu, whose second item is New File.
+xdotool key --delay 50 shift+Tab Up Menu
+wait_for_menu "$pid" "$main" || fail "Menu opened no context menu on the tree"
+xdotool key --delay 50 Down Down Return
+prompt=$(wait_for_window "^Name for new file in Songs$") || fail "New File asked no name"
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+xdotool type --delay 20 fresh
+xdotool key Return
+# The line names the folder as the tree holds it, with the system's separator after the root.
+wait_for_output 'Create file K:/syx[\\/]Songs/fresh\.srq' || fail "New File made no file"
+[[ -f $card/syx/Songs/fresh.srq && ! -s $card/syx/Songs/fresh.srq ]] ||
+    fail "K:/syx/Songs/fresh.srq is not an empty file"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+q
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "exit status $status after Ctrl+Q, expected 0"
+echo "ok"
