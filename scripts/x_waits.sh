@@ -57,3 +57,14 @@ wait_for_menu() {
 has_more_lines() {
     (($(wc -l <"$1") > $2))
 }
+
+# Presses Ctrl+Q and waits for the editor, whose process id is in `pid`, to end; anything but exit
+# status 0 goes to the sourcing script's `fail`. Clears `pid`, which its clean-up would stop.
+quit_with_ctrl_q() {
+    xdotool key ctrl+q
+    local status=0
+    # shellcheck disable=SC2154 # pid is the sourcing script's
+    wait "$pid" || status=$?
+    pid=
+    ((status == 0)) || fail "exit status $status after Ctrl+Q, expected 0"
+}

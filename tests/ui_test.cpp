@@ -500,13 +500,17 @@ QString shownText(const QString& caption) {
 
 using MainWindow = WidgetTest;
 
-TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
+// Qt's offscreen platform of Windows lays the window out in a default font of its own, not the
+// desktop's: sizes in characters are checked on Linux and seen in the Windows screenshots.
 #ifdef Q_OS_WIN
-    GTEST_SKIP()
-        << "Qt's offscreen platform of Windows lays the window out in a default font of its "
-           "own, not the desktop's; sizes are checked on Linux and seen in the Windows "
-           "screenshots";
+#define SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS()                                                       \
+    GTEST_SKIP() << "sizes in characters: the offscreen platform of Windows has a font of its own"
+#else
+#define SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS() static_cast<void>(0)
 #endif
+
+TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
+    SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS();
     const core::TreeData tree = sampleTree();
     const midi::RowList rows;
     Window w(&tree, &rows);
@@ -1100,12 +1104,7 @@ TEST_F(MainWindow, StripShowsTheLatestConsoleLineAndTheLast200AsItsTooltip) {
 // The strip is one more row under the window's widgets, as wide as they are; whatever it
 // shows, nothing else moves or grows, and it never takes the keyboard.
 TEST_F(MainWindow, StripIsAnExtraBottomRowThatMovesNothingAndTakesNoFocus) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP()
-        << "Qt's offscreen platform of Windows lays the window out in a default font of its "
-           "own, not the desktop's; sizes are checked on Linux and seen in the Windows "
-           "screenshots";
-#endif
+    SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS();
     Window w;
     w.show();
     auto* strip = w.window.findChild<QStatusBar*>();

@@ -61,9 +61,5 @@ if grep -q "Ambiguous shortcut" "$output"; then
     fail "a key is bound twice"
 fi
 
-xdotool key ctrl+q
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "exit status $status after Ctrl+Q, expected 0"
+quit_with_ctrl_q
 echo "ok"

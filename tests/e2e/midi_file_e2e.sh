@@ -86,9 +86,5 @@ PY
 )
 [[ $messages == "903c64 c105 b1075a 803c00" ]] || fail "mido reads the export as: $messages"
 
-xdotool key ctrl+q
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "exit status $status after Ctrl+Q, expected 0"
+quit_with_ctrl_q
 echo "ok"

@@ -26,37 +26,10 @@ source "$here/../../scripts/x_display.sh"
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
 
-wineserver=$(dirname "$wine")/wineserver64
-[[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
-work=$(mktemp -d)
-output=$work/out.txt
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-pid=
-cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "windows_e2e: $*"
-    echo "--- editor output:"
-    cat "$output"
-    exit 1
-}
-
-if [[ -n ${WINE_TEMPLATE_PREFIX:-} ]]; then
-    cp -a "$WINE_TEMPLATE_PREFIX" "$WINEPREFIX"
-else
-    "$wine" wineboot --init >/dev/null 2>&1
-fi
-# No drive but C: and the card's: a new prefix maps Z: to this machine's "/".
-find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
-card=$work/card
-mkdir -p "$card/syx/Songs"
+name=windows_e2e
+# shellcheck source=wine_card.sh
+source "$here/wine_card.sh"
 printf '\x90\x3c\x64\xc0\x05\xb0\x07\x5a' >"$card/syx/Songs/a.srq"
-ln -s "$card" "$WINEPREFIX/dosdevices/k:"
 
 "$wine" "$editor" >"$output" 2>&1 &
 pid=$!
@@ -114,9 +87,5 @@ wait_for_output 'Create file K:/syx[\\/]Songs/fresh\.srq' || fail "New File made
     fail "K:/syx/Songs/fresh.srq is not an empty file"
 
 xdotool windowfocus --sync "$main"
-xdotool key ctrl+q
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "exit status $status after Ctrl+Q, expected 0"
+quit_with_ctrl_q
 echo "ok"

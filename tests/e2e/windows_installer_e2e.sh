@@ -23,35 +23,10 @@ setups=("$package"/*" Setup.exe")
 ((${#setups[@]} == 1)) || { echo "windows_installer_e2e: no single installer in $package"; exit 1; }
 setup=$(realpath "${setups[0]}")
 
-wineserver=$(dirname "$wine")/wineserver64
-[[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
-work=$(mktemp -d)
-output=$work/out.txt
-: >"$output"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-pid=
-cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "windows_installer_e2e: $*"
-    echo "--- editor output:"
-    cat "$output"
-    exit 1
-}
-
-if [[ -n ${WINE_TEMPLATE_PREFIX:-} ]]; then
-    cp -a "$WINE_TEMPLATE_PREFIX" "$WINEPREFIX"
-else
-    "$wine" wineboot --init >/dev/null 2>&1
-fi
-find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
-mkdir -p "$work/card/syx/Songs"
-printf '\x90\x3c\x64' >"$work/card/syx/Songs/a.srq"
-ln -s "$work/card" "$WINEPREFIX/dosdevices/k:"
+name=windows_installer_e2e
+# shellcheck source=wine_card.sh
+source "$here/wine_card.sh"
+printf '\x90\x3c\x64' >"$card/syx/Songs/a.srq"
 
 # From C:, as from a download folder: the prefix has no drive for this machine's own folders.
 mkdir -p "$WINEPREFIX/drive_c/setup"
@@ -70,11 +45,7 @@ pid=$!
 main=$(timeout 60 xdotool search --sync --limit 1 --onlyvisible --name \
     "^Editor for Sorvane SDcard files$" 2>/dev/null) || fail "the installed editor showed no window"
 xdotool windowfocus --sync "$main"
-xdotool key ctrl+q
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "the installed editor ended with status $status"
+quit_with_ctrl_q
 echo "the installed editor started and ended with status 0"
 
 # The uninstaller runs a copy of itself from the temporary folder and returns at once.
