@@ -48,19 +48,32 @@ std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
     if (std::filesystem::is_directory(status)) {
         return fileError(path, std::make_error_code(std::errc::is_a_directory));
     }
+    if (!std::filesystem::is_regular_file(status)) {
+        return FileError{path, "Not a regular file", {}};
+    }
+    const auto size = std::filesystem::file_size(file, code);
+    if (code) {
+        return fileError(path, code);
+    }
+    const auto too_large = [&path] {
+        return FileError{path, "Larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB", {}};
+    };
+    if (size > MAX_FILE_BYTES) {
+        return too_large();
+    }
     errno = 0;
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         return fileError(path, lastErrorOr(std::errc::io_error));
     }
     FileBytes bytes;
-    const auto size = std::filesystem::file_size(file, code);
-    if (!code) {
-        bytes.reserve(static_cast<std::size_t>(size));
-    }
+    bytes.reserve(static_cast<std::size_t>(size));
     char buffer[64 * 1024];
     while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
         bytes.insert(bytes.end(), buffer, buffer + stream.gcount());
+        if (bytes.size() > MAX_FILE_BYTES) { // it grew while it was read
+            return too_large();
+        }
     }
     if (stream.bad() || !stream.eof()) {
         return fileError(path, lastErrorOr(std::errc::io_error));

@@ -34,7 +34,13 @@ std::string textFromPath(const std::filesystem::path& path);
 
 using FileBytes = std::vector<std::uint8_t>;
 
-// Reads the whole file, or says why it could not.
+// The largest file read: far above any command file or MIDI file a card or a DAW holds.
+inline constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{256} * 1024 * 1024;
+
+// Reads the whole file, or says why it could not. Only a regular file (or a link to one) is
+// opened: a named pipe, a socket or a device could keep the window waiting for good or never end,
+// and is refused with "Not a regular file". A file larger than MAX_FILE_BYTES is refused before
+// anything is allocated.
 std::variant<FileBytes, FileError> readWholeFile(const std::string& path);
 
 } // namespace midi

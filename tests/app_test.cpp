@@ -18,6 +18,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -194,6 +195,24 @@ TEST_F(EditorTest, UnreadableCommandFileEmptiesTheListWithAPopup) {
     // With no rows a later save cannot write a.srq's rows into it.
     dispatch({"Save File", {}, {}});
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Nothing to save."}));
+}
+
+// A named pipe would keep the window waiting for a writer for good: refused as an unreadable
+// file, and the next selection loads its file.
+TEST_F(EditorTest, NamedPipeIsRefusedLikeAnUnreadableFile) {
+    SKIP_ON_WINDOWS(NOT_REGULAR_FILES_ON_WINDOWS);
+#ifndef _WIN32
+    card.file("a.srq", {144, 60, 100});
+    ASSERT_EQ(mkfifo(card.path("pipe.srq").c_str(), 0600), 0);
+    start();
+    select("pipe.srq");
+    EXPECT_TRUE(state.listbox_data.empty());
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{
+                                {"message", "Not a regular file: " + card.path("pipe.srq")}}));
+    select("a.srq");
+    EXPECT_EQ(state.listbox_data.size(), 1U);
+    EXPECT_EQ(console.str(), "MIDI commands read: 1\n");
+#endif
 }
 
 // The count line is the handler's: one per file read, none for a file that could not be read.

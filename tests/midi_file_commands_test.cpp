@@ -7,6 +7,7 @@
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
+#include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -115,6 +120,40 @@ TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     EXPECT_TRUE(popups.calls[5].text.ends_with(missing)) << popups.calls[5].text;
     EXPECT_EQ(console.str(), "");
     EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+}
+
+// A named pipe or a device would keep the window waiting for good, or never end: refused before
+// it is opened, by Import and by a drop alike, and nothing is written.
+TEST_F(MidiFileCommandsTest, EntriesThatAreNotRegularFilesAreRefusedWithoutWritingAnything) {
+    SKIP_ON_WINDOWS(NOT_REGULAR_FILES_ON_WINDOWS);
+#ifndef _WIN32
+    const std::string pipe = elsewhere.path("stream.mid");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string dropped_pipe = elsewhere.path("live.srq");
+    ASSERT_EQ(mkfifo(dropped_pipe.c_str(), 0600), 0);
+    select("Songs", "dir");
+    popups.answers = {pipe, std::string("/dev/zero")};
+    press(keys::IMPORT_MIDI_FILE);
+    press(keys::IMPORT_MIDI_FILE);
+    core::Event drop{std::string(keys::DROP_FILES), {}, {}, {}};
+    drop.drop.paths = {pipe, dropped_pipe};
+    drop.drop.target_key = card.path("Songs");
+    app::dispatch(context, drop);
+
+    EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
+    std::vector<std::string> messages;
+    for (const PopupCall& call : popups.calls) {
+        if (call.kind == "message") {
+            messages.push_back(call.text);
+        }
+    }
+    // A drop checks what it was given first, in the drop's own words.
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Not a regular file: " + pipe, "Not a regular file: /dev/zero",
+                            pipe + " is not a file: only files can be copied",
+                            dropped_pipe + " is not a file: only files can be copied"}));
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+#endif
 }
 
 TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCopied) {

@@ -22,3 +22,5 @@ inline constexpr const char* LETTER_CASE_ON_WINDOWS =
     "Windows folders ignore letter case: song.srq and Song.srq are the same name there";
 inline constexpr const char* OPEN_FILE_LIMIT_ON_WINDOWS =
     "Windows has neither fork nor RLIMIT_NOFILE to keep the rebuild from opening a folder";
+inline constexpr const char* NOT_REGULAR_FILES_ON_WINDOWS =
+    "Windows folders hold no named pipes, sockets or devices, and no links to /dev";

@@ -1,0 +1,114 @@
+#include "midi/files.hpp"
+#include "skip_on_windows.hpp"
+#include "temp_card.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <gtest/gtest.h>
+#include <string>
+#include <variant>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string refusal(const std::variant<midi::FileBytes, midi::FileError>& read) {
+    if (const auto* error = std::get_if<midi::FileError>(&read)) {
+        return error->text();
+    }
+    // Appended, not concatenated: GCC 12 warns falsely on a literal put before a temporary.
+    std::string text = "read ";
+    text += std::to_string(std::get<midi::FileBytes>(read).size());
+    text += " bytes";
+    return text;
+}
+
+// What the read came to (its refusal, or how many bytes it read), in a time limit of its own: a
+// read that opened a pipe or a device would wait for good or never end, and no test may hang. Past
+// the limit the run ends at once, as the blocked thread cannot be stopped.
+std::string readWithin(const std::string& path) {
+    auto read =
+        std::async(std::launch::async, [path] { return refusal(midi::readWholeFile(path)); });
+    if (read.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+        std::fprintf(stderr, "readWholeFile(%s) still blocked after 30 s\n", path.c_str());
+        std::_Exit(1);
+    }
+    return read.get();
+}
+
+enum class Entry { Pipe, Socket, LinkToDevZero, LinkToPipe };
+
+struct EntryCase {
+    const char* name;
+    Entry entry;
+};
+
+class NotARegularFile : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened) {
+    SKIP_ON_WINDOWS(NOT_REGULAR_FILES_ON_WINDOWS);
+#ifndef _WIN32
+    const TempCard card;
+    const std::string path = card.path("entry.srq");
+    switch (GetParam().entry) {
+    case Entry::Pipe:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+    case Entry::LinkToPipe:
+        ASSERT_EQ(mkfifo(card.path("pipe").c_str(), 0600), 0);
+        std::filesystem::create_symlink(card.path("pipe"), path);
+        break;
+    case Entry::LinkToDevZero:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+    case Entry::Socket: {
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path) << "the temporary folder's path is long";
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(listener);
+        break;
+    }
+    }
+    EXPECT_EQ(readWithin(path), "Not a regular file: " + path);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NotARegularFile,
+                         testing::Values(EntryCase{"named_pipe", Entry::Pipe},
+                                         EntryCase{"socket", Entry::Socket},
+                                         EntryCase{"link_to_dev_zero", Entry::LinkToDevZero},
+                                         EntryCase{"link_to_a_pipe", Entry::LinkToPipe}),
+                         [](const testing::TestParamInfo<EntryCase>& entry) {
+                             return std::string(entry.param.name);
+                         });
+
+TEST(ReadWholeFile, RefusesAFileOverTheLimitBeforeReadingIt) {
+    const TempCard card;
+    const std::string huge = card.file("huge.srq");
+    // Sparse where the file system allows: no disk space is taken.
+    std::filesystem::resize_file(midi::pathFromText(huge), midi::MAX_FILE_BYTES + 1);
+    EXPECT_EQ(readWithin(huge), "Larger than 256 MiB: " + huge);
+
+    const std::string small = card.file("small.srq", {0x90, 0x3c, 0x64});
+    EXPECT_EQ(readWithin(small), "read 3 bytes");
+    const std::string link = card.path("link.srq");
+    std::error_code no_links;
+    std::filesystem::create_symlink(midi::pathFromText(small), midi::pathFromText(link), no_links);
+    if (!no_links) { // a link to a regular file is read as the file
+        EXPECT_EQ(readWithin(link), "read 3 bytes");
+    }
+}
+
+} // namespace
