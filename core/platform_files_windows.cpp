@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Windows' errors that have a name in the generic category, so that "File exists" and
-// "Permission denied" read and compare as on the other systems.
+// "Permission denied" read and compare as on the other systems. A file another program holds
+// open (a sharing or lock violation) has no such name: Windows' own words say what it is.
 struct NamedError {
     DWORD error;
     std::errc name;
@@ -25,8 +26,6 @@ constexpr NamedError NAMED_ERRORS[] = {
     {ERROR_ALREADY_EXISTS, std::errc::file_exists},
     {ERROR_FILE_EXISTS, std::errc::file_exists},
     {ERROR_ACCESS_DENIED, std::errc::permission_denied},
-    {ERROR_SHARING_VIOLATION, std::errc::permission_denied},
-    {ERROR_LOCK_VIOLATION, std::errc::permission_denied},
     {ERROR_NOT_SAME_DEVICE, std::errc::cross_device_link},
     {ERROR_DIR_NOT_EMPTY, std::errc::directory_not_empty},
     {ERROR_DIRECTORY, std::errc::not_a_directory},

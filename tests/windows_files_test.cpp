@@ -264,9 +264,12 @@ TEST_P(HeldRenameOrMoveTest, IsRefusedUntilTheFileIsClosed) {
 
     pressCommand();
 
+    // In Windows' own words: the file is in use, which is no matter of rights.
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back(),
-              (PopupCall{"message", "Permission denied: " + card.path("Songs/a.srq")}));
+              (PopupCall{"message", std::system_category().message(ERROR_SHARING_VIOLATION) + ": " +
+                                        card.path("Songs/a.srq")}));
+    EXPECT_NE(popups.calls.back().text.find("Permission denied"), 0U);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(tree(), tree_before);
 
