@@ -1,7 +1,8 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 compilers, the POSIX thread model
-# (std::thread and std::mutex need it):
+# (std::thread and std::mutex need it). Alone it builds the plain C++ libraries and their tests:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DEDITOR_BUILD_GUI=OFF
-# scripts/test-windows.sh builds this way and runs the tests under wine.
+# The whole editor takes Qt's toolchain file of the Qt that scripts/build-qt-windows.sh builds,
+# which hands on to this one (QT_CHAINLOAD_TOOLCHAIN_FILE); scripts/test-windows.sh builds so.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -33,7 +33,7 @@ test_tools=(
 # host tools the cross build runs), NSIS for the installer, and a virtual display to drive the
 # Windows window on.
 windows=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest
-    dpkg-dev patch qt6-base-dev librtmidi-dev nsis xvfb xauth xdotool imagemagick fonts-dejavu-core)
+    dpkg-dev patch xz-utils perl qt6-base-dev librtmidi-dev nsis xvfb xauth xdotool imagemagick fonts-dejavu-core)
 
 packages=()
 for set in "${@:-test}"; do
