@@ -23,6 +23,13 @@ class JackServerWatch {
 public:
     explicit JackServerWatch(std::function<void(std::string_view reason)> stopped);
     ~JackServerWatch();
+
+    // A connection made in JACK takes effect when the server's next cycle begins: messages
+    // written before that are handed over in a cycle that does not have it yet, and lost.
+    // Returns once a cycle has begun since the call, or after a second when none comes (a
+    // server that stopped answering, found out by the send itself).
+    void waitForNextCycle() const;
+
     JackServerWatch(const JackServerWatch&) = delete;
     JackServerWatch& operator=(const JackServerWatch&) = delete;
 

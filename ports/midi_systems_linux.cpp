@@ -1,8 +1,12 @@
 #include "ports/midi_systems.hpp"
 
 #include <alsa/asoundlib.h>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <jack/jack.h>
 #include <mutex>
+#include <thread>
 
 namespace ports {
 
@@ -44,6 +48,14 @@ bool jackServerAnswers() {
 struct JackServerWatch::Client {
     jack_client_t* jack = nullptr;
     std::function<void(std::string_view reason)> stopped;
+    std::atomic<std::uint64_t> cycles{0};
+    bool counting = false; // active, with the counter as its process callback
+
+    // On JACK's real-time thread: counts, nothing more.
+    static int process(jack_nframes_t /*frames*/, void* self) {
+        static_cast<Client*>(self)->cycles.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
 
     static void shutDown(jack_status_t /*status*/, const char* reason, void* self) {
         auto& client = *static_cast<Client*>(self);
@@ -59,6 +71,22 @@ JackServerWatch::JackServerWatch(std::function<void(std::string_view reason)> st
     if (client_->jack != nullptr) {
         // Called from JACK's thread that listens to the server, active client or not.
         jack_on_info_shutdown(client_->jack, &Client::shutDown, client_.get());
+        client_->counting =
+            jack_set_process_callback(client_->jack, &Client::process, client_.get()) == 0 &&
+            jack_activate(client_->jack) == 0;
+    }
+}
+
+void JackServerWatch::waitForNextCycle() const {
+    if (!client_->counting) {
+        return;
+    }
+    // The cycle under way may not have counted yet: the second count is surely a new cycle.
+    const std::uint64_t now = client_->cycles.load(std::memory_order_relaxed);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (client_->cycles.load(std::memory_order_relaxed) < now + 2 &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -18,4 +18,6 @@ JackServerWatch::JackServerWatch(std::function<void(std::string_view reason)>) {
 
 JackServerWatch::~JackServerWatch() = default;
 
+void JackServerWatch::waitForNextCycle() const {}
+
 } // namespace ports

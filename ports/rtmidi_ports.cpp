@@ -239,6 +239,7 @@ public:
         if (found.api == RtMidi::UNIX_JACK) {
             watch_ = std::make_unique<JackServerWatch>(
                 [this](std::string_view reason) { server_gone_.set(reason); });
+            watch_->waitForNextCycle(); // the first message must not go before the connection
         }
     }
     RtMidiOutput(const RtMidiOutput&) = delete;
@@ -284,8 +285,13 @@ public:
         in_->openPort(found.number, INPUT_PORT_NAME);
         errors_.throwIfReported();
         errors_.forwardTo(receiver_.failed);
-        if (found.api == RtMidi::UNIX_JACK && receiver_.failed) {
-            watch_ = std::make_unique<JackServerWatch>(receiver_.failed);
+        if (found.api == RtMidi::UNIX_JACK) {
+            std::function<void(std::string_view)> failed = receiver_.failed;
+            if (!failed) {
+                failed = [](std::string_view) {};
+            }
+            watch_ = std::make_unique<JackServerWatch>(std::move(failed));
+            watch_->waitForNextCycle(); // listening once open: nothing sent after is missed
         }
     }
     RtMidiInput(const RtMidiInput&) = delete;

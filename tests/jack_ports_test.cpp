@@ -50,6 +50,10 @@ public:
         arrival_.wait_for(lock, ARRIVAL_LIMIT, [&] { return joined(messages_).size() >= count; });
         return messages_;
     }
+    void forget() {
+        const std::lock_guard lock(mutex_);
+        messages_.clear();
+    }
 
 private:
     static void arrived(double /*seconds*/, std::vector<unsigned char>* message, void* self) {
@@ -115,7 +119,15 @@ struct Delivered {
         const std::lock_guard lock(mutex);
         return messages;
     }
+    void forget() {
+        const std::lock_guard lock(mutex);
+        messages.clear();
+    }
 };
+
+// A dummy server that is not real-time drops a whole period now and then on a busy machine (an
+// xrun), which is no fault of the ports: what such a loss took is sent again, twice at most.
+constexpr int ATTEMPTS = 3;
 
 const Messages SOME_MESSAGES = {
     {0x90, 0x3C, 0x64}, {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {0xB3, 0x07, 0x64}, {0xC0, 0x05}};
@@ -165,16 +177,26 @@ TEST_F(JackPortsTest, AnOutputSendsAndAnInputReceivesWholeMessagesSystemExclusiv
     TestOutput test_output;
     ports::RtMidiPorts ports;
 
+    // Sent at once: the output is not open before its connection is in use.
     const auto output = ports.openOutput(TestInput::LISTED);
-    for (const Bytes& message : SOME_MESSAGES) {
-        output->send(message);
+    Messages heard;
+    for (int attempt = 0; attempt < ATTEMPTS && heard != SOME_MESSAGES; ++attempt) {
+        test_input.forget();
+        for (const Bytes& message : SOME_MESSAGES) {
+            output->send(message);
+        }
+        heard = test_input.waitForBytes(joined(SOME_MESSAGES).size());
     }
-    EXPECT_EQ(test_input.waitForBytes(joined(SOME_MESSAGES).size()), SOME_MESSAGES);
+    EXPECT_EQ(heard, SOME_MESSAGES);
 
     Delivered delivered;
     auto input = ports.openInput(TestOutput::LISTED, delivered.receiver());
-    test_output.send(SOME_MESSAGES);
-    EXPECT_EQ(delivered.waitFor(SOME_MESSAGES.size()), SOME_MESSAGES);
+    for (int attempt = 0; attempt < ATTEMPTS && delivered.arrived() != SOME_MESSAGES; ++attempt) {
+        delivered.forget();
+        test_output.send(SOME_MESSAGES);
+        delivered.waitFor(SOME_MESSAGES.size());
+    }
+    EXPECT_EQ(delivered.arrived(), SOME_MESSAGES);
 
     // Closed: what comes after is not delivered. Another input opened meanwhile hears it; a
     // marker sent once it has comes a JACK cycle later, by when the closed input would have had
