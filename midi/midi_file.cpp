@@ -125,11 +125,10 @@ enum class Outcome { Read, EndOfTrack, NoEndOfTrack, EventCutOff, MessageCutOff,
 
 class SmfReader {
 public:
-    explicit SmfReader(std::span<const std::uint8_t> file) : file_(file) {
-        // A channel event takes at least two bytes: a delta time and a data byte under
-        // running status. Untouched capacity costs no resident memory.
-        events_.reserve(file.size() / 2);
-    }
+    // The events are not reserved for from the file's size: a file of meta events or system
+    // exclusive messages holds none, and the reserve would be many times the file (committed
+    // memory on Windows). They grow with what is read.
+    explicit SmfReader(std::span<const std::uint8_t> file) : file_(file) {}
 
     std::variant<MidiFileContent, MidiFileRefusal> read();
 

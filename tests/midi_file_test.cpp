@@ -262,6 +262,23 @@ TEST_P(ReadMidiFileTest, KeepsTheChannelMessagesInTimeOrder) {
 INSTANTIATE_TEST_SUITE_P(Files, ReadMidiFileTest, testing::ValuesIn(FILE_CASES),
                          caseName<FileCase>);
 
+// A file can be large and hold no channel message at all: the reader's room follows the
+// messages, never the file's size.
+TEST(ReadMidiFileTest, ALargeFileOfSystemExclusiveTakesRoomByItsMessages) {
+    constexpr std::uint32_t PAYLOAD = 4U << 20;
+    Bytes dump = {0, 0xF0, 0x82, 0x80, 0x80, 0x00}; // a variable-length length of 4 MiB
+    dump.resize(dump.size() + PAYLOAD, 0x01);
+    dump.back() = 0xF7;
+    const Bytes file = cat({header(0, 1), track(cat({dump, NOTE_ON_C_NOW}))});
+
+    const AllocationWatch watch;
+    const auto result = midi::readMidiFile(file);
+    EXPECT_LE(watch.largest(), std::size_t{1} << 20);
+    ASSERT_TRUE(std::holds_alternative<midi::MidiFileContent>(result));
+    EXPECT_EQ(std::get<midi::MidiFileContent>(result).sysex_messages, 1U);
+    EXPECT_EQ(describe(std::get<midi::MidiFileContent>(result).rows), rowsOfCommandBytes(NOTE_ON_C));
+}
+
 struct RefusedCase {
     std::string name;
     Bytes file;
