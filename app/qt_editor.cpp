@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QScopedValueRollback>
+#include <QTimer>
+#include <chrono>
 #include <future>
 #include <iostream>
 #include <system_error>
@@ -23,6 +25,9 @@
 namespace app {
 
 namespace {
+
+// Between two looks at a running capture: rows appear a moment after they are played.
+constexpr std::chrono::milliseconds CAPTURE_WATCH_INTERVAL{20};
 
 // Shows the busy cursor while a handler works; a popup the handler opens gets the normal
 // cursor back while the person answers it.
@@ -103,15 +108,14 @@ int runEditor(int argc, char** argv) {
         [&state](std::string_view key) { return commandUnderWay(state, key); });
     bool running = true;
     bool dispatching = false;
-    bool arrived_meanwhile = false;
-    window.setEventHandler([&](const std::string& key) {
-        if (!running) {
-            return;
-        }
-        // A popup's own event loop delivers what a capture received while a handler waits for
-        // the answer: it is taken once that handler is done, never in the middle of it.
-        if (dispatching && key == core::keys::CAPTURE_ARRIVED) {
-            arrived_meanwhile = true;
+    // A running capture is looked at on the window's clock: its input's thread may not wake the
+    // window (JACK's real-time thread may neither lock nor allocate).
+    QTimer capture_watch;
+    capture_watch.setInterval(CAPTURE_WATCH_INTERVAL);
+    const auto handle = [&](const std::string& key) {
+        // A popup's own event loop runs the watch while a handler waits for the answer: what a
+        // capture received is taken once that handler is done, never in the middle of it.
+        if (!running || (dispatching && key == core::keys::CAPTURE_ARRIVED)) {
             return;
         }
         const QScopedValueRollback dispatching_now(dispatching, true);
@@ -120,13 +124,26 @@ int runEditor(int argc, char** argv) {
         const BusyCursor busy;
         if (!dispatch(context, event)) {
             running = false;
+            capture_watch.stop();
             QCoreApplication::exit(0);
-        } else if (std::exchange(arrived_meanwhile, false)) {
-            window.raiseLater(core::keys::CAPTURE_ARRIVED);
+        } else if (state.midi.capture) {
+            capture_watch.start();
+        } else {
+            capture_watch.stop();
+        }
+    };
+    QObject::connect(&capture_watch, &QTimer::timeout, [&] {
+        if (core::captureWaiting(state)) {
+            handle(std::string(core::keys::CAPTURE_ARRIVED));
         }
     });
+    window.setEventHandler(handle);
     window.show();
     QApplication::exec();
+    // The ports close while the window and the loop are still there; the ports object then
+    // waits for the threads that close them.
+    state.midi.capture.reset();
+    state.midi.output.reset();
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "core/capture_queue.hpp"
 
-#include <utility>
-
 namespace core {
 
 namespace {
@@ -12,30 +10,51 @@ constexpr std::uint8_t ACTIVE_SENSING = 0xFE;
 
 } // namespace
 
-bool CaptureQueue::push(std::span<const std::uint8_t> message) {
+CaptureQueue::CaptureQueue(std::size_t room)
+    : room_(room), ring_(std::make_unique<std::uint8_t[]>(room)) {}
+
+void CaptureQueue::push(std::span<const std::uint8_t> message) noexcept {
     if (message.empty() || message[0] == CLOCK || message[0] == ACTIVE_SENSING) {
-        return false;
+        return;
     }
-    const std::lock_guard lock(mutex_);
-    const bool was_waiting = waiting();
     if (message[0] == SYSEX) {
-        ++batch_.sysex_left_out;
-    } else {
-        batch_.bytes.insert(batch_.bytes.end(), message.begin(), message.end());
+        sysex_.fetch_add(1, std::memory_order_release);
+        return;
     }
-    return !was_waiting;
+    const std::size_t written = written_.load(std::memory_order_relaxed);
+    if (room_ - (written - read_.load(std::memory_order_acquire)) < message.size()) {
+        lost_.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        ring_[(written + i) % room_] = message[i];
+    }
+    written_.store(written + message.size(), std::memory_order_release);
 }
 
-bool CaptureQueue::fail(std::string reason) {
-    const std::lock_guard lock(mutex_);
-    const bool was_waiting = waiting();
-    batch_.failure = std::move(reason);
-    return !was_waiting;
+bool CaptureQueue::waiting() const noexcept {
+    return written_.load(std::memory_order_acquire) != read_.load(std::memory_order_relaxed) ||
+           sysex_.load(std::memory_order_acquire) > 0 ||
+           lost_.load(std::memory_order_acquire) > 0 ||
+           (!failure_taken_ && failure_.isSet());
 }
 
 CaptureBatch CaptureQueue::take() {
-    const std::lock_guard lock(mutex_);
-    return std::exchange(batch_, {});
+    CaptureBatch batch;
+    const std::size_t read = read_.load(std::memory_order_relaxed);
+    const std::size_t written = written_.load(std::memory_order_acquire);
+    batch.bytes.reserve(written - read);
+    for (std::size_t at = read; at != written; ++at) {
+        batch.bytes.push_back(ring_[at % room_]);
+    }
+    read_.store(written, std::memory_order_release);
+    batch.sysex_left_out = sysex_.exchange(0, std::memory_order_acquire);
+    batch.lost = lost_.exchange(0, std::memory_order_acquire);
+    if (!failure_taken_) {
+        batch.failure = failure_.get();
+        failure_taken_ = batch.failure.has_value();
+    }
+    return batch;
 }
 
 } // namespace core

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/first_reason.hpp"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -14,28 +18,41 @@ namespace core {
 struct CaptureBatch {
     std::vector<std::uint8_t> bytes; // the kept messages back to back, as a command file holds them
     std::size_t sysex_left_out = 0;
+    std::size_t lost = 0; // messages that found the queue full
     std::optional<std::string> failure; // the input stopped, with the system's reason
 };
 
-// Messages from an input's thread to the window's thread, taken in batches: the input's
-// thread never touches the row list. Clock and Active Sensing are dropped here and system
-// exclusive messages only counted, so a flood of either costs the window nothing.
+// Messages from an input's thread to the window's thread. The input's side takes no lock and
+// allocates nothing, since a JACK input calls it on the server's real-time thread: channel
+// messages go into a ring of fixed room, system exclusive messages are only counted, clock and
+// active sensing dropped, and a message that finds the ring full is counted as lost. The window
+// looks whether anything waits on its own clock and takes it all; nothing on the input's side
+// wakes it. One thread pushes; any thread may fail.
 class CaptureQueue {
 public:
-    // From the input's thread. True when the queue was empty before, which is when the window
-    // must be told to take a batch; while one is waiting, more messages join it.
-    bool push(std::span<const std::uint8_t> message);
-    bool fail(std::string reason);
-    // From the window's thread: everything received so far.
+    // Bytes of channel messages: seconds of the fastest stream a person plays, where the window
+    // takes a batch every few milliseconds.
+    static constexpr std::size_t ROOM = std::size_t{1} << 16;
+
+    explicit CaptureQueue(std::size_t room = ROOM);
+
+    void push(std::span<const std::uint8_t> message) noexcept;
+    void fail(std::string_view reason) noexcept { failure_.set(reason); }
+
+    // From the window's thread.
+    bool waiting() const noexcept;
     CaptureBatch take();
 
 private:
-    bool waiting() const {
-        return !batch_.bytes.empty() || batch_.sysex_left_out > 0 || batch_.failure;
-    }
-
-    std::mutex mutex_;
-    CaptureBatch batch_;
+    std::size_t room_;
+    std::unique_ptr<std::uint8_t[]> ring_;
+    // Bytes ever written and ever read: their difference is what the ring holds.
+    std::atomic<std::size_t> written_{0};
+    std::atomic<std::size_t> read_{0};
+    std::atomic<std::size_t> sysex_{0};
+    std::atomic<std::size_t> lost_{0};
+    FirstReason failure_;
+    bool failure_taken_ = false; // the window's own
 };
 
 } // namespace core

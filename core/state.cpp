@@ -32,6 +32,10 @@ bool isMidiFileSelected(const EditorState& state) {
            core::extensionOf(core::baseName(state.selected_path)) == ".srq";
 }
 
+bool captureWaiting(const EditorState& state) {
+    return state.midi.capture && state.midi.capture->queue->waiting();
+}
+
 std::string unsavedChangesText(const EditorState& state) {
     // A capture's rows become one undo step only when it stops; until then they are there all
     // the same.

@@ -24,6 +24,7 @@ struct Capture {
     std::size_t first_row = 0;                 // where its first row went
     std::size_t rows = 0;                      // how many it has put in so far
     std::size_t sysex_left_out = 0;
+    std::size_t lost = 0; // messages that found the queue full
 };
 
 // The MIDI ports chosen for the run (nothing is kept after it) and what uses them.
@@ -32,6 +33,9 @@ struct MidiSession {
     std::shared_ptr<core::MidiOutput> output; // the chosen output, once a send opened it
     std::optional<Capture> capture;
     core::SendTimings send_timings;
+    std::size_t capture_room = core::CaptureQueue::ROOM; // tests make it small to fill it
+    // Send threads given up on inside the system's send call: the only threads left running.
+    std::size_t sends_left_running = 0;
 };
 
 // Everything a run keeps between events. One instance, owned by start-up.
@@ -92,6 +96,10 @@ std::vector<midi::FileError> reloadTree(Context& context);
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
+
+// Whether a running capture holds something for the window to take: the window asks on its
+// own clock, since the input's thread may not wake it.
+bool captureWaiting(const EditorState& state);
 
 // "Unsaved changes: " and the file the rows were read from, while the row list is not the one
 // loaded or last saved; empty otherwise.

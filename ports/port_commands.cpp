@@ -75,7 +75,9 @@ void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>>
         return static_cast<double>(job->messagesSent()) / static_cast<double>(count);
     });
     if (!job->finished()) {
-        job->cancel();
+        if (!job->stop()) {
+            ++context.state.midi.sends_left_running;
+        }
         context.state.midi.output.reset();
     }
     if (stalled) {
@@ -105,18 +107,11 @@ void startCapture(core::Context& context, const core::Event& event) {
         context.popups.message(NO_INPUT);
         return;
     }
-    auto queue = std::make_shared<core::CaptureQueue>();
-    core::Views& views = context.views;
-    core::InputReceiver receiver{[queue, &views](std::span<const std::uint8_t> message) {
-                                     if (queue->push(message)) {
-                                         views.raiseLater(keys::CAPTURE_ARRIVED);
-                                     }
-                                 },
-                                 [queue, &views](std::string_view reason) {
-                                     if (queue->fail(std::string(reason))) {
-                                         views.raiseLater(keys::CAPTURE_ARRIVED);
-                                     }
-                                 }};
+    auto queue = std::make_shared<core::CaptureQueue>(midi.capture_room);
+    // On the input's thread, JACK's real-time one included: no lock, no allocation, no wake.
+    core::InputReceiver receiver{
+        [queue](std::span<const std::uint8_t> message) { queue->push(message); },
+        [queue](std::string_view reason) { queue->fail(reason); }};
     try {
         auto input = context.ports->openInput(midi.chosen.input, std::move(receiver));
         midi.capture =
@@ -134,6 +129,7 @@ std::optional<std::string> putInCapturedRows(core::Context& context) {
     core::Capture& capture = *context.state.midi.capture;
     core::CaptureBatch batch = capture.queue->take();
     capture.sysex_left_out += batch.sysex_left_out;
+    capture.lost += batch.lost;
     midi::RowList rows = midi::parseMidiData(batch.bytes);
     std::erase_if(rows, [](const midi::Row& row) { return isMarker(row, midi::Marker::Clock); });
     if (!rows.empty()) {
@@ -240,7 +236,12 @@ void stopCapture(core::Context& context) {
              .run = midi::RowList(first, first + static_cast<std::ptrdiff_t>(capture->rows))});
     }
     context.console << "Capture stopped: " << capture->rows << " rows, " << capture->sysex_left_out
-                    << " system exclusive messages left out\n";
+                    << " system exclusive messages left out";
+    if (capture->lost > 0) {
+        context.console << ", " << capture->lost
+                        << " messages lost: the capture could not keep up";
+    }
+    context.console << '\n';
     capture.reset();
 }
 

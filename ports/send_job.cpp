@@ -7,7 +7,7 @@ namespace ports {
 
 namespace {
 
-// How long a cancelled job waits for its thread: one message at a cable's pace is a millisecond.
+// How long a stopped job waits for its thread: one message at a cable's pace is a millisecond.
 constexpr std::chrono::milliseconds PATIENCE{100};
 
 } // namespace
@@ -18,48 +18,44 @@ std::unique_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output
     std::unique_ptr<SendJob> job(new SendJob);
     job->count_ = messages.size();
     try {
-        job->thread_ = std::thread([progress = job->progress_, output = std::move(output),
-                                    messages = std::move(messages),
-                                    per_byte] { run(*progress, *output, messages, per_byte); });
+        job->thread_ = std::jthread([progress = job->progress_, output = std::move(output),
+                                     messages = std::move(messages),
+                                     per_byte](const std::stop_token& stop) {
+            run(stop, *progress, *output, messages, per_byte);
+        });
     } catch (const std::system_error& error) {
-        const std::lock_guard lock(job->progress_->error_mutex);
-        job->progress_->error = error.what();
-        job->progress_->finished = true;
+        {
+            const std::lock_guard lock(job->progress_->error_mutex);
+            job->progress_->error = error.what();
+        }
+        job->progress_->end.signal();
     }
     return job;
 }
 
-// A thread that ended is joined rather than detached: MinGW-w64's threads can lose a new thread
-// started while a detached one ends. Only a thread stuck in the system is detached.
-SendJob::~SendJob() {
-    if (!thread_.joinable()) {
-        return;
-    }
+bool SendJob::stop() {
     cancel();
-    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
-    while (!finished() && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (finished()) {
-        thread_.join();
-    } else {
-        thread_.detach();
-    }
+    return joinOrLeave(thread_, progress_->end, std::chrono::steady_clock::now() + PATIENCE);
 }
 
-void SendJob::run(Progress& progress, core::MidiOutput& output,
+void SendJob::run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
                   const std::vector<std::vector<std::uint8_t>>& messages,
                   std::chrono::microseconds per_byte) {
     const auto started = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
+    std::mutex pace_mutex;
+    std::condition_variable_any pace;
     try {
         for (const std::vector<std::uint8_t>& message : messages) {
-            if (progress.cancelled) {
+            // Each message leaves no earlier than a cable would have carried the bytes before
+            // it, so the mean rate never passes the cable's. Cancel ends the wait.
+            {
+                std::unique_lock lock(pace_mutex);
+                pace.wait_until(lock, stop, started + per_byte * bytes, [] { return false; });
+            }
+            if (stop.stop_requested()) {
                 break;
             }
-            // Each message leaves no earlier than a cable would have carried the bytes before
-            // it, so the mean rate never passes the cable's.
-            std::this_thread::sleep_until(started + per_byte * bytes);
             progress.sending_since = std::chrono::steady_clock::now().time_since_epoch().count();
             output.send(message);
             progress.sending_since = NOT_SENDING;
@@ -70,7 +66,7 @@ void SendJob::run(Progress& progress, core::MidiOutput& output,
         const std::lock_guard lock(progress.error_mutex);
         progress.error = error.what();
     }
-    progress.finished = true;
+    progress.end.signal();
 }
 
 std::optional<std::chrono::steady_clock::time_point> SendJob::sendingSince() const {

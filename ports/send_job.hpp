@@ -1,15 +1,18 @@
 #pragma once
 
 #include "core/midi_ports.hpp"
+#include "ports/thread_end.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,13 +32,15 @@ public:
                                           std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE);
     SendJob(const SendJob&) = delete;
     SendJob& operator=(const SendJob&) = delete;
-    // Stops the thread between two messages and waits for it to end; a thread still inside a
-    // send after a moment is left behind.
-    ~SendJob();
+    ~SendJob() { stop(); }
 
-    // Stops between two messages.
-    void cancel() { progress_->cancelled = true; }
-    bool finished() const { return progress_->finished; }
+    // Stops between two messages; a wait for the cable ends at once.
+    void cancel() { thread_.request_stop(); }
+    // Cancels and waits for the thread to end. True when it ended and was joined; false when it
+    // was still inside the system's send after a moment, and was left to end on its own.
+    bool stop();
+
+    bool finished() const { return progress_->end.ended(); }
     std::size_t messagesSent() const { return progress_->sent; }
     std::size_t messageCount() const { return count_; }
     // When the output was handed the message it has not yet taken; nothing while the thread is
@@ -48,22 +53,21 @@ private:
     static constexpr auto NOT_SENDING = std::numeric_limits<std::chrono::steady_clock::rep>::min();
     // What the thread and the window's thread share.
     struct Progress {
-        std::atomic<bool> cancelled{false};
-        std::atomic<bool> finished{false};
         std::atomic<std::size_t> sent{0};
         std::atomic<std::chrono::steady_clock::rep> sending_since{NOT_SENDING};
         std::mutex error_mutex;
         std::optional<std::string> error;
+        ThreadEnd end;
     };
 
     SendJob() = default;
-    static void run(Progress& progress, core::MidiOutput& output,
+    static void run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
                     const std::vector<std::vector<std::uint8_t>>& messages,
                     std::chrono::microseconds per_byte);
 
     std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
     std::size_t count_ = 0;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 } // namespace ports

@@ -229,9 +229,9 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + ARRIVAL_LIMIT;
         while (editor.state.midi.capture && !done() &&
                std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& key : editor.views.takeRaisedLater()) {
-                ASSERT_EQ(key, core::keys::CAPTURE_ARRIVED);
-                ports::takeCapturedRows(editor.context, {key, {}, {}, {}});
+            if (core::captureWaiting(editor.state)) {
+                ports::takeCapturedRows(editor.context,
+                                        {std::string(core::keys::CAPTURE_ARRIVED), {}, {}, {}});
             }
             std::this_thread::sleep_for(1ms);
         }

@@ -42,10 +42,10 @@ protected:
     void press(std::string_view key, std::vector<std::size_t> selection = {}) {
         app::dispatch(context, {std::string(key), {}, std::move(selection)});
     }
-    // Takes in what the capture received, as the window does when the input wakes it.
+    // Takes in what the capture received, as the window does when it looks.
     void takeArrivals() {
-        for (const std::string& key : views.takeRaisedLater()) {
-            press(key);
+        if (core::captureWaiting(state)) {
+            press(keys::CAPTURE_ARRIVED);
         }
     }
     std::vector<PopupCall> messages(std::initializer_list<std::string_view> texts) const {
@@ -160,6 +160,7 @@ TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
     EXPECT_EQ(popups.calls, messages({"The MIDI output stopped answering"}));
     EXPECT_EQ(fake.sent("out").size(), 1U);
     EXPECT_EQ(state.midi.output, nullptr) << "the stuck thread keeps the output to itself";
+    EXPECT_EQ(state.midi.sends_left_running, 1U);
     fake.answer(); // lets the thread left behind end with the test
 }
 
@@ -235,6 +236,22 @@ TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
     EXPECT_EQ(fake.sent("out").size(), sent) << "sent after Cancel returned";
     EXPECT_LT(sent, ROWS);
     EXPECT_TRUE(popups.calls.empty());
+    EXPECT_EQ(state.midi.sends_left_running, 0U);
+}
+
+// A send paced for a slow port may wait a minute between two messages: Cancel ends the wait at
+// once, and the thread ends with the job.
+TEST(SendJobTest, StoppingDuringAWaitOfAMinuteEndsItAtOnceAndLeavesNoThread) {
+    ports::FakePorts fake;
+    fake.outputs = {"out"};
+    const auto job = ports::SendJob::start(fake.openOutput("out"), {{0xB0, 7, 1}, {0xB0, 7, 2}},
+                                           std::chrono::seconds(20));
+    ASSERT_TRUE(eventually([&] { return job->messagesSent() == 1; }));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(job->stop()) << "the thread was left running";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
+    EXPECT_TRUE(job->finished());
+    EXPECT_EQ(fake.sent("out").size(), 1U);
 }
 
 // ---- choosing ports
@@ -303,15 +320,33 @@ TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
     press(keys::CAPTURE);
     fake.play("in", {0x90, 1, 1});
     fake.play("in", {0x90, 2, 2});
-    EXPECT_EQ(views.takeRaisedLater(), std::vector<std::string>{std::string(keys::CAPTURE_ARRIVED)})
-        << "one wake for messages that arrive while a batch waits";
+    EXPECT_TRUE(views.takeRaisedLater().empty()) << "the input's thread wakes nothing";
+    EXPECT_TRUE(core::captureWaiting(state));
     press(keys::CAPTURE_ARRIVED);
+    EXPECT_FALSE(core::captureWaiting(state)) << "one batch takes all that waited";
     fake.play("in", {0x90, 3, 3});
     takeArrivals();
     ASSERT_EQ(state.listbox_data.size(), 6U);
     EXPECT_EQ(midi::encodeRows({state.listbox_data.begin() + 3, state.listbox_data.end()}),
               (Bytes{0x90, 1, 1, 0x90, 2, 2, 0x90, 3, 3}));
     EXPECT_EQ(views.selected_row, 5U);
+}
+
+TEST_F(PortsTest, ACaptureThatCannotKeepUpSaysHowManyMessagesItLost) {
+    state.midi.capture_room = 8; // two notes and a program change
+    press(keys::CAPTURE);
+    for (const Bytes& message : {Bytes{0x90, 1, 1}, Bytes{0x90, 2, 2}, Bytes{0x90, 3, 3},
+                                 Bytes{0xC0, 5}, Bytes{0xF0, 1, 0xF7}, Bytes{0x90, 4, 4}}) {
+        fake.play("in", message);
+    }
+    takeArrivals();
+    fake.play("in", {0x90, 5, 5});
+    press(keys::CAPTURE);
+    EXPECT_EQ(midi::encodeRows({state.listbox_data.begin() + 3, state.listbox_data.end()}),
+              (Bytes{0x90, 1, 1, 0x90, 2, 2, 0xC0, 5, 0x90, 5, 5}));
+    EXPECT_EQ(console.str(), "Capture from MIDI input in\n"
+                             "Capture stopped: 4 rows, 1 system exclusive messages left out, 2 "
+                             "messages lost: the capture could not keep up\n");
 }
 
 // Every command that changes the list, loads another or quits ends the capture first; the
@@ -330,7 +365,6 @@ TEST_P(CaptureStoppedByTest, KeepsTheRowsCapturedSoFar) {
     EXPECT_TRUE(console.str().starts_with(
         "Capture stopped: 1 rows, 0 system exclusive messages left out\n"));
     EXPECT_FALSE(fake.play("in", {0x90, 2, 2}));
-    views.takeRaisedLater();
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CaptureStoppedByTest,

@@ -2,6 +2,7 @@
 // against a plain reference model. SOAK_SEED=<n> repeats a run; a failure is shrunk to the
 // shortest failing sequence of steps, printed with the seed.
 #include "app/dispatch.hpp"
+#include "core/event_keys.hpp"
 #include "app/startup.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -321,8 +322,8 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
                         (stop_now ? ", stopped" : ", left running");
             meanwhile = [&, played, taken_at_once, stop_now] {
                 const auto takeBatch = [&] {
-                    for (const std::string& key : views.takeRaisedLater()) {
-                        app::dispatch(context, {key, {}, {}});
+                    if (core::captureWaiting(state)) {
+                        app::dispatch(context, {std::string(core::keys::CAPTURE_ARRIVED), {}, {}});
                     }
                 };
                 for (std::size_t i = 0; i < played.size(); ++i) {
