@@ -1,8 +1,12 @@
 #include "ports/rtmidi_ports.hpp"
 
+#include "core/first_reason.hpp"
+#include "ports/closing_threads.hpp"
 #include "ports/midi_systems.hpp"
+#include "ports/rtmidi_jack_close.hpp"
 
 #include <RtMidi.h>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -177,63 +181,38 @@ template <class Midi> FoundPort<Midi> findPort(const std::string& name, ErrorRec
     throw core::PortError("MIDI port not found: " + name);
 }
 
-// RtMidi 5.0's JACK output frees its buffer before it stops its JACK client, whose process
-// callback may be reading that buffer at that moment. Once the port is closed, the callback
-// leaves the buffer alone from its next cycle on; the output goes only once a cycle that was
-// under way has surely ended. On a thread of its own, so that nobody waits: closing also
-// waits a second for a cycle that never comes when the server has gone. Other systems' outputs
-// close at once: no thread is left to end on its own where none is needed.
-void closeSafely(RtMidiOut* out) {
-    out->closePort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    delete out;
-}
+// What a client reports once its owner is gone has nobody to go to.
+void ignoreError(RtMidiError::Type /*type*/, const std::string& /*text*/, void* /*self*/) {}
 
-void closeLater(std::unique_ptr<RtMidiOut> out) {
+// Hands the client over to be closed: a JACK output on a closing thread (see
+// rtmidi_jack_close.cpp), which also keeps a server that is gone from holding up the window; other
+// systems' outputs close at once. From here on its errors reach no recorder: the recorder goes
+// with the port object.
+void closeOutput(std::unique_ptr<RtMidiOut> out, ClosingThreads& closing) {
     if (!out) {
         return;
     }
+    out->setErrorCallback(&ignoreError, nullptr);
     if (out->getCurrentApi() != RtMidi::UNIX_JACK) {
         out->closePort();
         return;
     }
-    try {
-        std::thread(closeSafely, out.get()).detach();
-        out.release();
-    } catch (const std::system_error&) { // no thread to be had: closed here
-        closeSafely(out.release());
-    }
+    closing.close([held = std::make_shared<std::unique_ptr<RtMidiOut>>(std::move(out))] {
+        closeJackOutput(std::move(*held));
+    });
 }
-
-// The message of a JACK server that went away; it stays, so that every send after it fails.
-class ServerGone {
-public:
-    void set(std::string_view reason) {
-        const std::lock_guard lock(mutex_);
-        if (!reason_) {
-            reason_ = reason;
-        }
-    }
-    std::optional<std::string> reason() const {
-        const std::lock_guard lock(mutex_);
-        return reason_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::optional<std::string> reason_;
-};
 
 class RtMidiOutput : public core::MidiOutput {
 public:
-    explicit RtMidiOutput(const std::string& name) {
+    RtMidiOutput(const std::string& name, std::shared_ptr<ClosingThreads> closing)
+        : closing_(std::move(closing)) {
         FoundPort<RtMidiOut> found = findPort<RtMidiOut>(name, errors_);
         out_ = std::move(found.midi);
         try {
             out_->openPort(found.number, OUTPUT_PORT_NAME);
             errors_.throwIfReported();
         } catch (...) {
-            closeLater(std::move(out_));
+            closeOutput(std::move(out_), *closing_);
             throw;
         }
         if (found.api == RtMidi::UNIX_JACK) {
@@ -246,7 +225,7 @@ public:
     RtMidiOutput& operator=(const RtMidiOutput&) = delete;
     ~RtMidiOutput() override {
         watch_.reset();
-        closeLater(std::move(out_));
+        closeOutput(std::move(out_), *closing_);
     }
 
     void send(std::span<const std::uint8_t> message) override {
@@ -254,7 +233,7 @@ public:
             return;
         }
         // Refused before RtMidi's JACK output would wait, forever, for a server that is gone.
-        if (const auto reason = server_gone_.reason()) {
+        if (const auto reason = server_gone_.get()) {
             throw core::PortError(*reason);
         }
         try {
@@ -266,42 +245,56 @@ public:
     }
 
 private:
+    std::shared_ptr<ClosingThreads> closing_;
     ErrorRecorder errors_; // first: it hears the port closing
-    ServerGone server_gone_;
+    // JACK's message once its server went away; it stays, so that every send after it fails.
+    core::FirstReason server_gone_;
     std::unique_ptr<RtMidiOut> out_;
     std::unique_ptr<JackServerWatch> watch_;
 };
 
 class RtMidiInput : public core::MidiInput {
 public:
-    RtMidiInput(const std::string& name, core::InputReceiver receiver)
-        : receiver_(std::move(receiver)) {
+    RtMidiInput(const std::string& name, core::InputReceiver receiver,
+                std::shared_ptr<ClosingThreads> closing)
+        : closing_(std::move(closing)),
+          receiver_(std::make_shared<core::InputReceiver>(std::move(receiver))) {
         FoundPort<RtMidiIn> found = findPort<RtMidiIn>(name, errors_);
         in_ = std::move(found.midi);
         // System exclusive messages too, so that they can be counted; the capture queue drops
         // clock and active sensing.
         in_->ignoreTypes(false, false, false);
-        in_->setCallback(&RtMidiInput::deliver, &receiver_);
+        in_->setCallback(&RtMidiInput::deliver, receiver_.get());
         in_->openPort(found.number, INPUT_PORT_NAME);
         errors_.throwIfReported();
-        errors_.forwardTo(receiver_.failed);
+        errors_.forwardTo(receiver_->failed);
         if (found.api == RtMidi::UNIX_JACK) {
-            std::function<void(std::string_view)> failed = receiver_.failed;
-            if (!failed) {
-                failed = [](std::string_view) {};
-            }
-            watch_ = std::make_unique<JackServerWatch>(std::move(failed));
+            // On JACK's thread: what it calls takes no lock (the capture's queue).
+            watch_ = std::make_unique<JackServerWatch>([this](std::string_view reason) {
+                server_gone_.store(true, std::memory_order_release);
+                if (receiver_->failed) {
+                    receiver_->failed(reason);
+                }
+            });
             watch_->waitForNextCycle(); // listening once open: nothing sent after is missed
         }
     }
     RtMidiInput(const RtMidiInput&) = delete;
     RtMidiInput& operator=(const RtMidiInput&) = delete;
-    // Closing returns once the callback has run for the last time; the receiver stays until
-    // then, and what the system reports while closing is no failure of the capture.
+    // Closing returns once the callback has run for the last time, so that what it delivered
+    // before is all there is; the receiver stays until then, and what the system reports while
+    // closing is no failure of the capture. An input whose server went away delivers nothing
+    // more, and closing it may wait for that server: it closes on a closing thread.
     ~RtMidiInput() override {
         watch_.reset();
         errors_.forwardTo({});
-        in_.reset();
+        in_->setErrorCallback(&ignoreError, nullptr);
+        if (!server_gone_.load(std::memory_order_acquire)) {
+            in_.reset();
+            return;
+        }
+        closing_->close([held = std::make_shared<std::unique_ptr<RtMidiIn>>(std::move(in_)),
+                         receiver = receiver_] { held->reset(); });
     }
 
 private:
@@ -320,13 +313,21 @@ private:
         }
     }
 
-    core::InputReceiver receiver_;
+    std::shared_ptr<ClosingThreads> closing_;
+    std::shared_ptr<core::InputReceiver> receiver_; // shared with a closing thread
+    std::atomic<bool> server_gone_{false};
     ErrorRecorder errors_;
     std::unique_ptr<RtMidiIn> in_;
     std::unique_ptr<JackServerWatch> watch_;
 };
 
 } // namespace
+
+RtMidiPorts::RtMidiPorts() : closing_(std::make_shared<ClosingThreads>()) {}
+
+RtMidiPorts::~RtMidiPorts() {
+    closing_->joinAll();
+}
 
 std::vector<std::string> RtMidiPorts::outputNames() {
     return listedNames<RtMidiOut>();
@@ -338,7 +339,7 @@ std::vector<std::string> RtMidiPorts::inputNames() {
 
 std::unique_ptr<core::MidiOutput> RtMidiPorts::openOutput(const std::string& name) {
     try {
-        return std::make_unique<RtMidiOutput>(name);
+        return std::make_unique<RtMidiOutput>(name, closing_);
     } catch (const RtMidiError& error) {
         throw core::PortError(error.what());
     }
@@ -347,7 +348,7 @@ std::unique_ptr<core::MidiOutput> RtMidiPorts::openOutput(const std::string& nam
 std::unique_ptr<core::MidiInput> RtMidiPorts::openInput(const std::string& name,
                                                         core::InputReceiver receiver) {
     try {
-        return std::make_unique<RtMidiInput>(name, std::move(receiver));
+        return std::make_unique<RtMidiInput>(name, std::move(receiver), closing_);
     } catch (const RtMidiError& error) {
         throw core::PortError(error.what());
     }

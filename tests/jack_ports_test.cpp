@@ -7,11 +7,13 @@
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "ports/port_commands.hpp"
+#include "ports/midi_systems.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "sample_card.hpp"
 
 #include <RtMidi.h>
 #include <condition_variable>
+#include <jack/jack.h>
 #include <gmock/gmock.h>
 
 namespace {
@@ -212,6 +214,34 @@ TEST_F(JackPortsTest, AnOutputSendsAndAnInputReceivesWholeMessagesSystemExclusiv
     witnessed.push_back(marker);
     ASSERT_EQ(witness.waitFor(witnessed.size()), witnessed);
     EXPECT_EQ(delivered.arrived(), SOME_MESSAGES);
+}
+
+// Whether a client of that name is on the server now, asked through a client of the test's own.
+bool clientOnServer(const char* name) {
+    jack_status_t status{};
+    jack_client_t* asking = jack_client_open("Test Asking", JackNoStartServer, &status);
+    if (asking == nullptr) {
+        ADD_FAILURE() << "no client for the test";
+        return false;
+    }
+    char* uuid = jack_get_uuid_for_client_name(asking, name);
+    jack_free(uuid);
+    jack_client_close(asking);
+    return uuid != nullptr;
+}
+
+TEST_F(JackPortsTest, PortsClosedOffTheWindowsThreadAreClosedWhenThePortsObjectGoes) {
+    TestInput test_input;
+    TestOutput test_output;
+    {
+        ports::RtMidiPorts ports;
+        auto output = ports.openOutput(TestInput::LISTED);
+        auto input = ports.openInput(TestOutput::LISTED, {});
+        ASSERT_TRUE(clientOnServer(ports::CLIENT_NAME));
+        output.reset();
+        input.reset();
+    }
+    EXPECT_FALSE(clientOnServer(ports::CLIENT_NAME));
 }
 
 // The port commands with the real ports under them.

@@ -5,11 +5,16 @@
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "ports/fake_ports.hpp"
+#include "allocation_watch.hpp"
+#include "core/capture_queue.hpp"
+#include "ports/closing_threads.hpp"
 #include "ports/port_commands.hpp"
 #include "ports/send_job.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -252,6 +257,80 @@ TEST(SendJobTest, StoppingDuringAWaitOfAMinuteEndsItAtOnceAndLeavesNoThread) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
     EXPECT_TRUE(job->finished());
     EXPECT_EQ(fake.sent("out").size(), 1U);
+}
+
+// ---- closing ports
+
+TEST(ClosingThreadsTest, EveryClosingIsOverWhenTheyGo) {
+    constexpr int CLOSINGS = 5;
+    std::atomic<int> closed{0};
+    {
+        ports::ClosingThreads closing;
+        for (int i = 0; i < CLOSINGS; ++i) {
+            closing.close([&closed] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ++closed;
+            });
+        }
+    }
+    EXPECT_EQ(closed, CLOSINGS);
+}
+
+TEST(ClosingThreadsTest, AClosingStuckInItsSystemIsLeftOnceTheTimeIsUpAndCounted) {
+    auto stuck = std::make_shared<std::promise<void>>();
+    ports::ClosingThreads closing(std::chrono::milliseconds(100));
+    closing.close([held = stuck->get_future().share()] { held.wait(); });
+    closing.close([] {});
+    EXPECT_EQ(closing.joinAll(), 1U);
+    stuck->set_value(); // the thread left behind ends with the test
+}
+
+// ---- the capture's queue
+
+TEST(CaptureQueueTest, TheInputsSideAllocatesNothing) {
+    core::CaptureQueue queue(8);
+    const std::vector<Bytes> played = {{0x90, 1, 1}, {0xF8},       {0xF0, 1, 2, 0xF7},
+                                       {0xC0, 5},    {0x90, 2, 2}, {0x90, 3, 3}};
+    const AllocationWatch watch;
+    for (const Bytes& message : played) {
+        queue.push(message);
+    }
+    queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
+    EXPECT_EQ(watch.largest(), 0U);
+    const core::CaptureBatch batch = queue.take();
+    EXPECT_EQ(batch.bytes, (Bytes{0x90, 1, 1, 0xC0, 5, 0x90, 2, 2}));
+    EXPECT_EQ(batch.sysex_left_out, 1U);
+    EXPECT_EQ(batch.lost, 1U);
+    EXPECT_TRUE(batch.failure);
+}
+
+// One thread pushes while another takes, through a ring far smaller than the stream: every
+// message arrives whole and in order, or is counted as lost.
+TEST(CaptureQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLost) {
+    constexpr std::size_t MESSAGES = 100'000;
+    core::CaptureQueue queue(64);
+    std::atomic<bool> pushed{false};
+    std::jthread input([&] {
+        for (std::size_t i = 0; i < MESSAGES; ++i) {
+            const std::uint8_t data = static_cast<std::uint8_t>(i % 128);
+            queue.push(Bytes{0x90, data, data});
+        }
+        pushed = true;
+    });
+    Bytes received;
+    std::size_t lost = 0;
+    for (bool last = false; !last;) {
+        last = pushed;
+        core::CaptureBatch batch = queue.take();
+        received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
+        lost += batch.lost;
+    }
+    ASSERT_EQ(received.size() % 3, 0U);
+    EXPECT_EQ(received.size() / 3 + lost, MESSAGES);
+    for (std::size_t at = 0; at < received.size(); at += 3) {
+        ASSERT_EQ(received[at], 0x90) << at;
+        ASSERT_EQ(received[at + 1], received[at + 2]) << at;
+    }
 }
 
 // ---- choosing ports
