@@ -3,8 +3,8 @@
 # entry per case; the editor built for Windows (with Qt and RtMidi built once per machine from
 # Debian's sources), its installer, and its tests run under wine; lintian on the Debian
 # package made from the build the tests ran on; each fuzz target briefly; the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, one entry per test program. Warnings are
-# errors in every build. Ends with one line per stage: "stage: seconds".
+# AddressSanitizer and UndefinedBehaviorSanitizer, one entry per test program; the tests that
+# start threads under ThreadSanitizer. Warnings are errors in every build. Ends with one line per stage: "stage: seconds".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test windows
@@ -46,6 +46,9 @@ sanitizer_options() {
     export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
+thread_sanitizer_options() {
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+}
 logs=build/track
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -83,6 +86,15 @@ set -m
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
         -DEDITOR_WERROR=ON -DEDITOR_TESTS_PER_EXECUTABLE=ON
+    # The programs whose tests start threads: the send, the capture's queue, the ports over fake
+    # and JACK ports (ports_tests, ports_jack_tests); the wait dialog and start-up's listing
+    # (ui_tests).
+    thread_sanitizer_options
+    track_build "thread sanitizer build" env BUILD_DIR=build-tsan \
+        BUILD_TARGET="ports_tests ports_jack_tests ui_tests" scripts/build.sh \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+        -DEDITOR_WERROR=ON -DEDITOR_TESTS_PER_EXECUTABLE=ON
 ) &
 track=$!
 set +m
@@ -114,3 +126,10 @@ sanitizer_options
 GTEST_FILTER='-*FoldersTheRebuildCannotListGoToTheConsole*' \
     timed "sanitizer ctest" ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
     --exclude-regex '^(code_is_formatted|.*_e2e.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'
+
+# The tests that start threads under ThreadSanitizer: any report fails. Reports inside libraries
+# we do not build are suppressed by scripts/tsan.supp.
+await_build "thread sanitizer build"
+thread_sanitizer_options
+timed "thread sanitizer ctest" ctest --test-dir build-tsan --output-on-failure \
+    --parallel "$(nproc)" --tests-regex '^(ports_tests|ui_ui_tests|ports_jack_.*)$'

@@ -47,9 +47,10 @@ public:
     }
 
     // What arrived once it holds this many bytes, or what there is after the limit.
-    Messages waitForBytes(std::size_t count) {
+    Messages waitForBytes(std::size_t count,
+                          std::chrono::milliseconds limit = ARRIVAL_LIMIT) {
         std::unique_lock lock(mutex_);
-        arrival_.wait_for(lock, ARRIVAL_LIMIT, [&] { return joined(messages_).size() >= count; });
+        arrival_.wait_for(lock, limit, [&] { return joined(messages_).size() >= count; });
         return messages_;
     }
     void forget() {
@@ -143,6 +144,29 @@ protected:
         if (!server) {
             GTEST_SKIP() << "No JACK server for this test: " << why_not;
         }
+        ASSERT_TRUE(carriesAProbe()) << "the JACK server carried no message";
+    }
+
+    // The first messages a process hands to a fresh server can fall into a period that the
+    // process misses (under ThreadSanitizer, every time): the test begins once a probe has gone
+    // from one client of the test's to another.
+    static bool carriesAProbe() {
+        TestInput input;
+        RtMidiOut probe(RtMidi::UNIX_JACK, "Test Probe");
+        for (unsigned int port = 0; port < probe.getPortCount(); ++port) {
+            if (probe.getPortName(port) == "Test Input:in") {
+                probe.openPort(port);
+            }
+        }
+        const Bytes active_sensing = {0xFE};
+        bool carried = false;
+        for (int attempt = 0; attempt < 50 && !carried; ++attempt) {
+            probe.sendMessage(&active_sensing);
+            carried = !input.waitForBytes(1, 200ms).empty();
+        }
+        probe.closePort(); // as TestOutput closes
+        std::this_thread::sleep_for(100ms);
+        return carried;
     }
 
     std::unique_ptr<JackServer> server; // the first member: it stops after the test's clients
@@ -289,6 +313,7 @@ TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
     Bytes received;
     for (int attempt = 0; attempt < 3 && received != expected; ++attempt) {
         TestInput test_input;
+        editor.state.midi.output.reset(); // connected to the input of the attempt before
         ports::sendAllRows(editor.context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
         received = joined(test_input.waitForBytes(expected.size()));
     }
