@@ -35,8 +35,7 @@ void CaptureQueue::push(std::span<const std::uint8_t> message) noexcept {
 bool CaptureQueue::waiting() const noexcept {
     return written_.load(std::memory_order_acquire) != read_.load(std::memory_order_relaxed) ||
            sysex_.load(std::memory_order_acquire) > 0 ||
-           lost_.load(std::memory_order_acquire) > 0 ||
-           (!failure_taken_ && failure_.isSet());
+           lost_.load(std::memory_order_acquire) > 0 || (!failure_taken_ && failure_.isSet());
 }
 
 CaptureBatch CaptureQueue::take() {

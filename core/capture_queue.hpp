@@ -18,7 +18,7 @@ namespace core {
 struct CaptureBatch {
     std::vector<std::uint8_t> bytes; // the kept messages back to back, as a command file holds them
     std::size_t sysex_left_out = 0;
-    std::size_t lost = 0; // messages that found the queue full
+    std::size_t lost = 0;               // messages that found the queue full
     std::optional<std::string> failure; // the input stopped, with the system's reason
 };
 

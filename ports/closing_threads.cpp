@@ -40,9 +40,9 @@ std::size_t ClosingThreads::joinAll() {
         closings = std::exchange(closings_, {});
     }
     const auto deadline = std::chrono::steady_clock::now() + patience_;
-    return static_cast<std::size_t>(std::count_if(closings.begin(), closings.end(), [&](Closing& c) {
-        return !joinOrLeave(c.thread, *c.end, deadline);
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(closings.begin(), closings.end(),
+                      [&](Closing& c) { return !joinOrLeave(c.thread, *c.end, deadline); }));
 }
 
 } // namespace ports

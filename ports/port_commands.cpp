@@ -238,8 +238,7 @@ void stopCapture(core::Context& context) {
     context.console << "Capture stopped: " << capture->rows << " rows, " << capture->sysex_left_out
                     << " system exclusive messages left out";
     if (capture->lost > 0) {
-        context.console << ", " << capture->lost
-                        << " messages lost: the capture could not keep up";
+        context.console << ", " << capture->lost << " messages lost: the capture could not keep up";
     }
     context.console << '\n';
     capture.reset();

@@ -18,11 +18,11 @@ std::unique_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output
     std::unique_ptr<SendJob> job(new SendJob);
     job->count_ = messages.size();
     try {
-        job->thread_ = std::jthread([progress = job->progress_, output = std::move(output),
-                                     messages = std::move(messages),
-                                     per_byte](const std::stop_token& stop) {
-            run(stop, *progress, *output, messages, per_byte);
-        });
+        job->thread_ =
+            std::jthread([progress = job->progress_, output = std::move(output),
+                          messages = std::move(messages), per_byte](const std::stop_token& stop) {
+                run(stop, *progress, *output, messages, per_byte);
+            });
     } catch (const std::system_error& error) {
         {
             const std::lock_guard lock(job->progress_->error_mutex);

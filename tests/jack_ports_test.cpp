@@ -6,15 +6,15 @@
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
-#include "ports/port_commands.hpp"
 #include "ports/midi_systems.hpp"
+#include "ports/port_commands.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "sample_card.hpp"
 
 #include <RtMidi.h>
 #include <condition_variable>
-#include <jack/jack.h>
 #include <gmock/gmock.h>
+#include <jack/jack.h>
 
 namespace {
 
@@ -47,8 +47,7 @@ public:
     }
 
     // What arrived once it holds this many bytes, or what there is after the limit.
-    Messages waitForBytes(std::size_t count,
-                          std::chrono::milliseconds limit = ARRIVAL_LIMIT) {
+    Messages waitForBytes(std::size_t count, std::chrono::milliseconds limit = ARRIVAL_LIMIT) {
         std::unique_lock lock(mutex_);
         arrival_.wait_for(lock, limit, [&] { return joined(messages_).size() >= count; });
         return messages_;

@@ -2,8 +2,8 @@
 // against a plain reference model. SOAK_SEED=<n> repeats a run; a failure is shrunk to the
 // shortest failing sequence of steps, printed with the seed.
 #include "app/dispatch.hpp"
-#include "core/event_keys.hpp"
 #include "app/startup.hpp"
+#include "core/event_keys.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
