@@ -276,7 +276,8 @@ TEST(ReadMidiFileTest, ALargeFileOfSystemExclusiveTakesRoomByItsMessages) {
     EXPECT_LE(watch.largest(), std::size_t{1} << 20);
     ASSERT_TRUE(std::holds_alternative<midi::MidiFileContent>(result));
     EXPECT_EQ(std::get<midi::MidiFileContent>(result).sysex_messages, 1U);
-    EXPECT_EQ(describe(std::get<midi::MidiFileContent>(result).rows), rowsOfCommandBytes(NOTE_ON_C));
+    EXPECT_EQ(describe(std::get<midi::MidiFileContent>(result).rows),
+              rowsOfCommandBytes(NOTE_ON_C));
 }
 
 struct RefusedCase {
