@@ -1312,6 +1312,25 @@ TEST(FileOpsTest, MoveByCopyLeavesTheSourceOnFailureAndNeverReplaces) {
     EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{1, 2, 3}));
 }
 
+// The program stopped (the card pulled out) once the copy took its place and before the source
+// went: the card holds the file twice, never half of it.
+TEST(FileOpsTest, MoveByCopyStoppedBeforeTheSourceGoesLeavesBothWhole) {
+    TempCard card;
+    makeEntries(card, {"a.srq", "Songs/"});
+    std::vector<std::string> at_removal;
+    const auto stop = [&card, &at_removal](const fs::path&) -> std::error_code {
+        at_removal = cardSnapshot(card);
+        throw std::runtime_error("stopped");
+    };
+
+    EXPECT_THROW(core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"), stop),
+                 std::runtime_error);
+
+    const std::vector<std::string> both{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"};
+    EXPECT_EQ(at_removal, both); // complete under its own name, no temporary beside it
+    EXPECT_EQ(cardSnapshot(card), both);
+}
+
 // ---- a change of letter case only, as on FAT and exFAT
 
 TEST(FileOpsTest, RenameThroughTemporaryChangesTheNameAndLeavesNothingBehind) {
@@ -1399,6 +1418,71 @@ TEST_P(ThrowingWriterTest, LeavesTheTargetAndNoTemporaryNorOpenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, ThrowingWriterTest, testing::ValuesIn(THROWING_WRITER_CASES),
                          caseName<ThrowingWriterCase>);
+
+// ---- another writer's entry at the hidden name a write tries first
+
+struct TakenNameCase {
+    std::string name;
+    std::vector<std::string> card; // see make()
+    std::string taken;             // the first hidden name, held by a file, or by a link if
+    std::string link_to;           // this is set (to where nothing stands)
+    std::function<core::FileResult(const TempCard& card)> write;
+    std::vector<std::string> after; // see snapshot()
+};
+
+const Bytes NEW_BYTES{'n', 'e', 'w'};
+
+const TakenNameCase TAKEN_NAME_CASES[] = {
+    {"save_beside_another_writers_file",
+     {"a.srq", ".a.srq.saving-0"},
+     ".a.srq.saving-0",
+     "",
+     [](const TempCard& card) { return core::replaceFile(card.path("a.srq"), NEW_BYTES); },
+     {".a.srq.saving-0=.a.srq.saving-0", "a.srq=new"}},
+    {"move_by_copy_beside_another_writers_file",
+     {"a.srq", "Songs/.a.srq.moving-0"},
+     "Songs/.a.srq.moving-0",
+     "",
+     [](const TempCard& card) {
+         return core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"));
+     },
+     {"Songs/", "Songs/.a.srq.moving-0=Songs/.a.srq.moving-0", "Songs/a.srq=a.srq"}},
+    // A create that followed the link would write where it leads.
+    {"new_file_beside_another_writers_link",
+     {"Songs/"},
+     ".b.srq.writing-0",
+     "Songs/elsewhere",
+     [](const TempCard& card) { return core::writeNewFile(card.path("b.srq"), NEW_BYTES); },
+     {".b.srq.writing-0=", "Songs/", "b.srq=new"}},
+};
+
+void PrintTo(const TakenNameCase& write, std::ostream* out) {
+    *out << write.name;
+}
+
+class TakenNameTest : public FileCommandsTest, public testing::WithParamInterface<TakenNameCase> {};
+
+TEST_P(TakenNameTest, WritesUnderAnotherNameAndLeavesTheEntryAlone) {
+    const TakenNameCase& write = GetParam();
+    make(write.card);
+    if (!write.link_to.empty()) {
+        std::error_code no_links;
+        fs::create_symlink(card.path(write.link_to), card.path(write.taken), no_links);
+        if (no_links) {
+            GTEST_SKIP() << "no symbolic links here: " << no_links.message();
+        }
+    }
+
+    EXPECT_EQ(write.write(card), std::nullopt);
+
+    EXPECT_EQ(snapshot(), sorted(write.after));
+    if (!write.link_to.empty()) {
+        EXPECT_TRUE(fs::is_symlink(card.path(write.taken)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TakenNameTest, testing::ValuesIn(TAKEN_NAME_CASES),
+                         caseName<TakenNameCase>);
 
 // ---- undoing a step after a later one failed
 
