@@ -1,6 +1,6 @@
 #include "app/list_loading.hpp"
 
-#include "midi/reader.hpp"
+#include "core/files.hpp"
 #include "tree/tree_event.hpp"
 
 namespace app {
@@ -10,9 +10,9 @@ void loadListForSelection(core::Context& context) {
     if (!core::isFileSelected(state)) {
         return;
     }
-    std::optional<midi::FileError> error;
+    std::optional<core::FileError> error;
     if (core::isMidiFileSelected(state)) {
-        auto result = midi::parseMidiFile(state.selected_path);
+        auto result = core::parseMidiFile(state.selected_path);
         if (!result.error) {
             context.console << "MIDI commands read: " << result.rows.size() << '\n';
         }

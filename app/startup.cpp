@@ -1,6 +1,6 @@
 #include "app/startup.hpp"
 
-#include "midi/files.hpp"
+#include "core/files.hpp"
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@ namespace app {
 
 bool pathExists(const std::string& path) {
     std::error_code code;
-    return !path.empty() && std::filesystem::exists(midi::pathFromText(path), code);
+    return !path.empty() && std::filesystem::exists(core::pathFromText(path), code);
 }
 
 std::optional<std::string> find_syx_folder(core::Popups& popups, const ExistsTest& exists) {
@@ -27,7 +27,7 @@ std::optional<std::string> chooseRootFolder(core::Popups& popups, const ExistsTe
     std::error_code code;
     // A file standing where the folder should be passes the existence test but cannot be shown.
     if (!root || !exists(*root) ||
-        !std::filesystem::is_directory(midi::pathFromText(*root), code)) {
+        !std::filesystem::is_directory(core::pathFromText(*root), code)) {
         popups.message("Can't find folder with MIDI data", core::PopupLook::Startup);
         return std::nullopt;
     }

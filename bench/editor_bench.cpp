@@ -3,9 +3,10 @@
 #include "app/dispatch.hpp"
 #include "app/save_file.hpp"
 #include "bench/fixtures.hpp"
+#include "core/durable_files.hpp"
+#include "core/files.hpp"
 #include "core/popups.hpp"
 #include "core/state.hpp"
-#include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/tree_event.hpp"
@@ -70,7 +71,7 @@ std::size_t residentBytes() {
 }
 
 midi::RowList readRows(const std::string& path) {
-    return midi::parseMidiFile(path).rows;
+    return core::parseMidiFile(path).rows;
 }
 
 // Answers every popup at once, as a user who always agrees.
@@ -375,7 +376,7 @@ void BM_SaveFile(benchmark::State& bench_state) {
 void BM_SaveBytesOnce(benchmark::State& bench_state) {
     SaveFixture& fixture = saveFixture();
     for (auto _ : bench_state) {
-        benchmark::DoNotOptimize(app::saveBytesAtomically(fixture.target, fixture.bytes));
+        benchmark::DoNotOptimize(core::replaceFile(fixture.target, fixture.bytes));
     }
     bench_state.SetBytesProcessed(static_cast<std::int64_t>(fixture.bytes.size()) *
                                   bench_state.iterations());

@@ -1,7 +1,7 @@
 // Standard MIDI File import and export at 10^6 messages; scripts/bench.sh times mido, the Python
 // MIDI library, on the same file and the same messages, and prints the ratios.
 #include "bench/fixtures.hpp"
-#include "midi/files.hpp"
+#include "core/files.hpp"
 #include "midi/midi_file.hpp"
 
 #include <benchmark/benchmark.h>
@@ -42,11 +42,11 @@ const std::string& midiFile() {
 }
 
 midi::MidiFileContent import(const std::string& path) {
-    auto bytes = midi::readWholeFile(path);
-    if (std::holds_alternative<midi::FileError>(bytes)) {
-        throw std::runtime_error(std::get<midi::FileError>(bytes).text());
+    auto bytes = core::readWholeFile(path);
+    if (std::holds_alternative<core::FileError>(bytes)) {
+        throw std::runtime_error(std::get<core::FileError>(bytes).text());
     }
-    auto read = midi::readMidiFile(std::get<midi::FileBytes>(bytes));
+    auto read = midi::readMidiFile(std::get<core::FileBytes>(bytes));
     if (auto* refusal = std::get_if<midi::MidiFileRefusal>(&read)) {
         throw std::runtime_error(refusal->reason);
     }

@@ -3,42 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 namespace core {
 namespace fs = std::filesystem;
 
 std::error_code lastError() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
-std::error_code closeFile(OpenFile file) {
-    return std::fclose(file.release()) == 0 ? std::error_code() : lastError();
-}
-
-fs::path freeNameBeside(const fs::path& target, const std::string& tag) {
-    fs::path candidate;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        fs::path name(".");
-        name += target.filename();
-        name += tag + std::to_string(attempt);
-        candidate = target.parent_path() / name;
-        if (!nameTaken(midi::textFromPath(candidate))) {
-            break;
-        }
-    }
-    return candidate;
-}
-
-TemporaryFile::TemporaryFile(const fs::path& target, const std::string& tag)
-    : path_(freeNameBeside(target, tag)) {}
-
-TemporaryFile::~TemporaryFile() {
-    if (!path_.empty()) {
-        std::error_code ignored;
-        // It may carry the replaced file's bits, and Windows removes no read-only file.
-        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove(path_, ignored);
-    }
 }
 
 std::error_code renameAfterLooking(const fs::path& from, const fs::path& to) {
@@ -56,52 +29,250 @@ std::error_code removeEntry(const fs::path& path) {
     return code;
 }
 
-bool nameTaken(const std::string& path) {
-    std::error_code code;
-    return !path.empty() && fs::exists(fs::symlink_status(midi::pathFromText(path), code));
+namespace {
+
+// Far more leftovers of interrupted writes than a folder ever holds; past them the name counts
+// as taken.
+constexpr int MAX_ATTEMPTS = 1000;
+
+class FileSink final : public ContentSink {
+public:
+    explicit FileSink(std::FILE* file) : file_(file) {}
+
+    bool write(std::span<const std::uint8_t> bytes) override {
+        errno = 0;
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+            error_ = lastError();
+            return false;
+        }
+        written_ += bytes.size();
+        return true;
+    }
+    std::error_code error() const { return error_; }
+    std::uintmax_t written() const { return written_; }
+
+private:
+    std::FILE* file_;
+    std::error_code error_;
+    std::uintmax_t written_ = 0;
+};
+
+// A file this process created: closed and removed again unless kept, after a failed step and
+// after an exception alike. A name is ours only once the exclusive create has made it, so the
+// clean-up never removes a file another writer made under it.
+class CreatedFile {
+public:
+    CreatedFile() = default;
+    ~CreatedFile() {
+        file_.reset(); // Windows removes no open file
+        if (!path_.empty()) {
+            std::error_code ignored;
+            // It may carry the replaced file's bits, and Windows removes no read-only file.
+            fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ignored);
+            fs::remove(path_, ignored);
+        }
+    }
+    CreatedFile(const CreatedFile&) = delete;
+    CreatedFile& operator=(const CreatedFile&) = delete;
+
+    std::error_code createAt(const fs::path& path) {
+        errno = 0;
+        file_ = openNewFile(path);
+        if (!file_) {
+            return lastError();
+        }
+        path_ = path;
+        return {};
+    }
+
+    // Name and file in one step: each hidden name beside target is tried with the exclusive
+    // create itself, never looked at first, so no other writer's file can slip in between.
+    std::error_code createBeside(const fs::path& target, std::string_view tag) {
+        std::error_code code;
+        for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+            const fs::path candidate = hiddenNameBeside(target, tag, attempt);
+            code = createAt(candidate);
+            // Windows calls a name held by a folder, or by a file on its way out, "access
+            // denied": a taken name all the same.
+            if (!code || (code != std::errc::file_exists && !nameTaken(textFromPath(candidate)))) {
+                return code;
+            }
+        }
+        return code;
+    }
+
+    const fs::path& path() const { return path_; }
+    std::FILE* file() const { return file_.get(); }
+
+    // fclose writes out what is still buffered, so its failure is a failed write.
+    std::error_code close() {
+        errno = 0;
+        return std::fclose(file_.release()) == 0 ? std::error_code() : lastError();
+    }
+
+    // The file now stands where it belongs: nothing is left to remove.
+    void keep() { path_.clear(); }
+
+private:
+    fs::path path_;
+    OpenFile file_;
+};
+
+struct Content {
+    const ContentWriter& write;
+    std::optional<fs::perms> permissions; // none: the system's default for a new file
+};
+
+ContentWriter writerOf(std::span<const std::uint8_t> bytes) {
+    return [bytes](ContentSink& sink) { return sink.write(bytes); };
 }
 
-FileResult replaceFile(const std::string& path, const std::string& tag,
-                       const TemporaryWriter& write_temporary, ExistingEntry existing) {
-    const fs::path target = midi::pathFromText(path);
-    TemporaryFile temporary(target, tag);
-    std::error_code code = write_temporary(temporary.path());
-    if (!code && existing == ExistingEntry::Keep) {
-        code = renameWithoutReplacing(temporary.path(), target);
-    } else if (!code) {
-        code = renameReplacing(temporary.path(), target);
+// Writes the content into the created file, makes it reach the device and closes it; then the
+// permission bits, and the size on the device checked against what was written.
+std::error_code fill(CreatedFile& created, const Content& content) {
+    FileSink sink(created.file());
+    std::error_code code;
+    errno = 0;
+    if (!content.write(sink)) {
+        code = sink.error() ? sink.error() : lastError();
+    } else if (std::fflush(created.file()) != 0) {
+        code = lastError();
+    } else {
+        // A card may be pulled out right after; the bytes must be on it.
+        code = flushToDevice(created.file());
     }
-    if (code) {
-        return midi::fileError(path, code);
+    const std::error_code closed = created.close();
+    if (code || closed) {
+        return code ? code : closed;
     }
-    temporary.release();
+    if (content.permissions) {
+        // FAT and exFAT keep no permission bits: no error.
+        std::error_code ignored;
+        fs::permissions(created.path(), *content.permissions, fs::perm_options::replace, ignored);
+    }
+    const auto size = fs::file_size(created.path(), code);
+    if (!code && size != sink.written()) {
+        code = std::make_error_code(std::errc::io_error);
+    }
+    return code;
+}
+
+// The created file stays, and its name in the folder is made to survive the card being pulled
+// out (Windows' renames wrote through already).
+FileResult keepDurably(CreatedFile& created, const fs::path& target) {
+    created.keep();
     flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     return std::nullopt;
 }
 
-std::error_code writeNewFileDurably(const fs::path& path, const ContentWriter& write) {
-    errno = 0;
-    OpenFile file = openNewFile(path);
-    if (!file) {
-        return lastError();
+// The content in a hidden file beside path, which `rename` then puts in path's place.
+FileResult putInPlace(const std::string& path, std::string_view tag, const Content& content,
+                      const RenameCall& rename) {
+    const fs::path target = pathFromText(path);
+    CreatedFile temporary;
+    std::error_code code = temporary.createBeside(target, tag);
+    if (!code) {
+        code = fill(temporary, content);
     }
-    std::error_code code;
-    if (!write(file.get())) {
-        code = lastError();
-    } else if (std::fflush(file.get()) != 0) {
-        code = lastError();
-    } else {
-        // A card may be pulled out right after a copy or a move; the bytes must be on it.
-        code = flushToDevice(file.get());
+    if (!code) {
+        code = rename(temporary.path(), target);
     }
-    const std::error_code closed = closeFile(std::move(file));
-    return code ? code : closed;
+    if (code) {
+        return fileError(path, code);
+    }
+    return keepDurably(temporary, target);
 }
 
-std::error_code writeNewFileBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    return writeNewFileDurably(path, [bytes](std::FILE* file) {
-        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    });
+struct Source {
+    FileBytes bytes;
+    std::optional<fs::perms> permissions;
+};
+
+std::variant<Source, FileError> readSource(const std::string& file) {
+    auto read = readWholeFile(file);
+    if (auto* error = std::get_if<FileError>(&read)) {
+        return std::move(*error);
+    }
+    Source source{std::move(std::get<FileBytes>(read)), std::nullopt};
+    std::error_code code;
+    const auto status = fs::status(pathFromText(file), code);
+    if (!code) {
+        source.permissions = status.permissions();
+    }
+    return source;
+}
+
+} // namespace
+
+FileResult writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const ContentWriter write = writerOf(bytes);
+    if (!bytes.empty()) {
+        return putInPlace(path, ".writing-", Content{write, std::nullopt}, renameWithoutReplacing);
+    }
+    const fs::path target = pathFromText(path);
+    CreatedFile created;
+    std::error_code code = created.createAt(target);
+    if (!code) {
+        code = fill(created, Content{write, std::nullopt});
+    }
+    if (code) {
+        return fileError(path, code);
+    }
+    return keepDurably(created, target);
+}
+
+FileResult replaceFile(const std::string& path, const ContentWriter& write,
+                       const RenameCall& rename) {
+    std::error_code code;
+    const auto status = fs::status(pathFromText(path), code);
+    if (fs::is_directory(status)) {
+        return fileError(path, std::make_error_code(std::errc::is_a_directory));
+    }
+    std::optional<fs::perms> permissions;
+    if (fs::exists(status)) {
+        permissions = status.permissions();
+    }
+    return putInPlace(path, ".saving-", Content{write, permissions}, rename);
+}
+
+FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return replaceFile(path, writerOf(bytes));
+}
+
+FileResult copyFile(const std::string& file, const std::string& destination,
+                    ExistingEntry existing) {
+    auto read = readSource(file);
+    if (auto* error = std::get_if<FileError>(&read)) {
+        return std::move(*error);
+    }
+    const Source& source = std::get<Source>(read);
+    const ContentWriter write = writerOf(source.bytes);
+    // The old file at the destination goes only once its replacement is complete.
+    return putInPlace(destination, ".copying-", Content{write, source.permissions},
+                      existing == ExistingEntry::Keep ? renameWithoutReplacing : renameReplacing);
+}
+
+FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+                          const RemoveCall& remove) {
+    auto read = readSource(file);
+    if (auto* error = std::get_if<FileError>(&read)) {
+        return std::move(*error);
+    }
+    const Source& source = std::get<Source>(read);
+    const ContentWriter write = writerOf(source.bytes);
+    if (auto error = putInPlace(destination, ".moving-", Content{write, source.permissions},
+                                renameWithoutReplacing)) {
+        return error;
+    }
+    if (const auto kept = remove(pathFromText(file))) {
+        // Keep exactly one of the two: the source, which the user still sees in place.
+        if (const auto undone = remove(pathFromText(destination))) {
+            return undoFailed(fileError(file, kept), "could not remove the copy " + destination,
+                              undone);
+        }
+        return fileError(file, kept);
+    }
+    return std::nullopt;
 }
 
 } // namespace core

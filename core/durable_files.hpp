@@ -1,51 +1,42 @@
 #pragma once
 
+#include "core/files.hpp"
 #include "core/platform_files.hpp"
-#include "midi/files.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <system_error>
 
-// Files written so that a full or pulled-out card never holds half of one: every writer of
-// the editor's files goes through replaceFile.
+// Every file the editor writes goes through here, so that a full or pulled-out card never holds
+// half of one: the content reaches the device under a hidden name beside its path, its size there
+// is checked, it takes the path in one rename, and the folder is flushed. A failed write, an
+// exception included, leaves the old file and nothing this process made; nothing another process
+// made is ever touched.
 namespace core {
 
 // Nothing when the operation succeeded, else the system's message and the path concerned.
-using FileResult = std::optional<midi::FileError>;
+using FileResult = std::optional<FileError>;
 
-// Writes the content into the open file; false when a write failed.
-using ContentWriter = std::function<bool(std::FILE* file)>;
+// Takes a file's content piece by piece.
+class ContentSink {
+public:
+    // False when the bytes could not all be written: the writer stops, and the write fails.
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
 
-// Creates a file that must not exist yet, writes it, and makes its bytes reach the device: a
-// card may be pulled out right after. The file is closed on every path, an exception from
-// write included.
-std::error_code writeNewFileDurably(const std::filesystem::path& path, const ContentWriter& write);
+protected:
+    ~ContentSink() = default;
+};
 
-// The same for bytes in memory.
-std::error_code writeNewFileBytes(const std::filesystem::path& path,
-                                  std::span<const std::uint8_t> bytes);
+// Hands the whole content to the sink; false when a write failed. An exception leaves the
+// same as a failure.
+using ContentWriter = std::function<bool(ContentSink& sink)>;
 
-// What becomes of an entry already at the path a file is written to: replaced, or kept, in
-// which case the write fails with "File exists".
-enum class ExistingEntry { Replace, Keep };
-
-// Puts new content at path in one step: write_temporary makes the content in a hidden file
-// beside it, which then takes the path's place. On any failure, an exception from
-// write_temporary included, the old file stays and no temporary is left. The error names path.
-using TemporaryWriter = std::function<std::error_code(const std::filesystem::path& temporary)>;
-FileResult replaceFile(const std::string& path, const std::string& tag,
-                       const TemporaryWriter& write_temporary,
-                       ExistingEntry existing = ExistingEntry::Replace);
-
-// The platform calls that the steps below are made of, one function each. The operations that
-// must undo a step take theirs as an argument, so that a test can make a step fail on cue.
+// The platform calls that a step can fail in, taken as an argument where a test must make a
+// step fail on cue.
 using RenameCall = std::function<std::error_code(const std::filesystem::path& from,
                                                  const std::filesystem::path& to)>;
 using RemoveCall = std::function<std::error_code(const std::filesystem::path& path)>;
@@ -53,30 +44,32 @@ using RemoveCall = std::function<std::error_code(const std::filesystem::path& pa
 // Removes a file or an empty folder; nothing there is no error.
 std::error_code removeEntry(const std::filesystem::path& path);
 
-// Whether anything at all occupies the name, a link that leads nowhere included.
-bool nameTaken(const std::string& path);
+// A new file, never in the place of anything at path: "File exists" when the name is taken.
+// An empty file is created in place: nothing of it can be half-written, and its name may be the
+// longest the file system takes, leaving no room for the longer hidden one.
+FileResult writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// fclose writes out what is still buffered, so its failure is a failed write.
-std::error_code closeFile(OpenFile file);
+// New content for the file at path (or a new file), which keeps the old one's permission bits.
+// On any failure the old file stays whole. A folder at path is refused. `rename` puts the
+// complete hidden file in path's place.
+FileResult replaceFile(const std::string& path, const ContentWriter& write,
+                       const RenameCall& rename = renameReplacing);
+FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// A hidden name beside target that nothing occupies yet, so that a leftover is not shown.
-std::filesystem::path freeNameBeside(const std::filesystem::path& target, const std::string& tag);
+// What becomes of an entry already at the destination of a copy: replaced, or kept, in which
+// case the copy fails with "File exists".
+enum class ExistingEntry { Replace, Keep };
 
-// A hidden file beside its target that goes again unless it took the target's place: after a
-// failed step and after an exception alike.
-class TemporaryFile {
-public:
-    TemporaryFile(const std::filesystem::path& target, const std::string& tag);
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+// The file's bytes and permission bits at destination, its size checked on the device.
+// Permission bits that the destination cannot keep (FAT, exFAT) are no error.
+FileResult copyFile(const std::string& file, const std::string& destination,
+                    ExistingEntry existing = ExistingEntry::Replace);
 
-    const std::filesystem::path& path() const { return path_; }
-    // The file now stands under the target's name: nothing is left to remove.
-    void release() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
+// A move to another file system: a copy as copyFile makes it, never in the place of anything, and
+// only once it stands complete under its name, the folder flushed, is the source removed. When
+// the source cannot be removed, the copy goes again, so that the card holds the file once; a copy
+// that cannot be removed either is named in the error.
+FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+                          const RemoveCall& remove = removeEntry);
 
 } // namespace core

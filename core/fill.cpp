@@ -11,7 +11,7 @@ namespace {
 
 struct Fill {
     TreeData& tree;
-    std::vector<midi::FileError> errors;
+    std::vector<FileError> errors;
     // The real folders on the path from the root down to the folder being listed: a folder
     // link to any of them would lead the fill round in a circle.
     std::vector<fs::path> real_path;
@@ -29,7 +29,7 @@ bool Fill::leadsBackIntoPath(const fs::path& link) const {
 // The entry's name as the listing gives it, without splitting its whole path.
 std::string entryName(const fs::directory_entry& entry) {
 #ifdef _WIN32
-    return midi::textFromPath(entry.path().filename());
+    return textFromPath(entry.path().filename());
 #else
     const std::string& path = entry.path().native();
     return path.substr(path.rfind('/') + 1);
@@ -38,9 +38,9 @@ std::string entryName(const fs::directory_entry& entry) {
 
 void Fill::folder(std::size_t parent, const std::string& dirname) {
     std::error_code code;
-    fs::directory_iterator entries(midi::pathFromText(dirname), code);
+    fs::directory_iterator entries(pathFromText(dirname), code);
     if (code) {
-        errors.push_back(midi::fileError(dirname, code));
+        errors.push_back(fileError(dirname, code));
         return;
     }
     for (const fs::directory_iterator end; entries != end; entries.increment(code)) {
@@ -51,7 +51,7 @@ void Fill::folder(std::size_t parent, const std::string& dirname) {
         if (entry.is_directory(type_error)) {
             const bool link = entry.is_symlink(type_error);
             fs::path real = link ? fs::canonical(entry.path(), type_error)
-                                 : real_path.back() / midi::pathFromText(name);
+                                 : real_path.back() / pathFromText(name);
             const std::size_t node = tree.insertUnder(parent, key, std::move(name), DIR);
             if (link && leadsBackIntoPath(entry.path())) {
                 continue;
@@ -64,18 +64,18 @@ void Fill::folder(std::size_t parent, const std::string& dirname) {
         }
     }
     if (code) {
-        errors.push_back(midi::fileError(dirname, code));
+        errors.push_back(fileError(dirname, code));
     }
 }
 
 } // namespace
 
-std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
-                                              const std::string& dirname) {
+std::vector<FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
+                                        const std::string& dirname) {
     Fill fill{tree, {}, {}};
     std::error_code code;
-    fs::path real = fs::canonical(midi::pathFromText(dirname), code);
-    fill.real_path.push_back(code ? midi::pathFromText(dirname) : std::move(real));
+    fs::path real = fs::canonical(pathFromText(dirname), code);
+    fill.real_path.push_back(code ? pathFromText(dirname) : std::move(real));
     fill.folder(tree.indexOf(parent).value_or(0), dirname);
     return std::move(fill.errors);
 }

@@ -1,6 +1,6 @@
 #include "core/paths.hpp"
 
-#include "midi/files.hpp"
+#include "core/files.hpp"
 
 namespace core {
 namespace {
@@ -43,7 +43,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::string platformJoin(std::string_view folder, std::string_view name) {
 #ifdef _WIN32
-    return midi::textFromPath(midi::pathFromText(folder) / midi::pathFromText(name));
+    return textFromPath(pathFromText(folder) / pathFromText(name));
 #else
     // What path's operator/ gives for a plain name, without building two paths per entry.
     std::string path(folder);

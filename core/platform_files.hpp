@@ -19,8 +19,8 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Closed however the scope is left, an exception included; closeFile on the way out of a
-// write reports what the closing itself lost.
+// Closed however the scope is left, an exception included; a write closes it itself on the way
+// out, to learn what the closing lost.
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates the file for writing, failing rather than open someone else's: nothing when it

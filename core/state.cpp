@@ -11,7 +11,7 @@ bool selectionIs(const EditorState& state, std::string_view type) {
 
 } // namespace
 
-std::vector<midi::FileError> reloadTree(Context& context) {
+std::vector<FileError> reloadTree(Context& context) {
     auto& state = context.state;
     state.treedata = core::TreeData();
     auto errors = core::addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);

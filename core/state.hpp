@@ -91,7 +91,7 @@ struct Context {
 
 // Replaces the tree data by a fresh fill from the root folder and shows it; the selection and
 // the row list stay as they were. Returns the folders that could not be listed.
-std::vector<midi::FileError> reloadTree(Context& context);
+std::vector<FileError> reloadTree(Context& context);
 
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/files.hpp"
+#include "core/files.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -65,8 +65,8 @@ private:
 // lists them: folders whatever their names, files unless their names begin with ".". A folder
 // that cannot be listed stays empty and its error is returned; a folder link that leads back
 // into a folder on the current path is shown but not descended into.
-std::vector<midi::FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
-                                              const std::string& dirname);
+std::vector<FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
+                                        const std::string& dirname);
 
 // The console listing: "dir" or "file" for every node but the root, in insertion order.
 std::vector<std::string_view> folderLines(const TreeData& tree);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
 namespace midi {
 namespace {
@@ -144,14 +145,6 @@ RowList parseMidiData(std::span<const std::uint8_t> data) {
         }
     }
     return commands;
-}
-
-ReadResult parseMidiFile(const std::string& path) {
-    auto content = readWholeFile(path);
-    if (auto* error = std::get_if<FileError>(&content)) {
-        return ReadResult{{}, std::move(*error)};
-    }
-    return ReadResult{parseMidiData(std::get<FileBytes>(content)), std::nullopt};
 }
 
 } // namespace midi

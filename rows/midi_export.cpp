@@ -3,7 +3,6 @@
 #include "midi/midi_file.hpp"
 #include "rows/row_commands.hpp"
 
-#include <filesystem>
 #include <string>
 
 namespace rows {
@@ -25,11 +24,7 @@ void exportMidiFile(core::Context& context, const core::Event& /*event*/) {
     }
     const midi::MidiFileBytes file = midi::writeMidiFile(state.listbox_data, track_name);
     context.console << "Export MIDI file " << *destination << '\n';
-    const auto error = core::replaceFile(*destination, ".exporting-",
-                                         [&file](const std::filesystem::path& temporary) {
-                                             return core::writeNewFileBytes(temporary, file.bytes);
-                                         });
-    if (error) {
+    if (const auto error = core::replaceFile(*destination, file.bytes)) {
         context.popups.message(error->text());
         return;
     }

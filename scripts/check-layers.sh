@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails on an #include that points up the layers. Each folder may include its own headers and
 # those of the folders listed for it; app/ and the test, benchmark and fuzz folders may include
-# anything. midi/ and core/ include no Qt header either. Reads the include lines only.
+# anything. midi/ and core/ include no Qt header either, and midi/ no header of file input and
+# output: it turns bytes into rows and back, and core/ reads and writes the files. Reads the
+# include lines only.
 #   scripts/check-layers.sh [project folder]
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -17,6 +19,8 @@ declare -A allowed=(
 )
 ours=" midi core ui tree rows ports app "
 without_qt=" midi core "
+without_file_io=" midi "
+file_io_headers=" fstream cstdio stdio.h filesystem fcntl.h unistd.h io.h "
 
 status=0
 for folder in "${!allowed[@]}"; do
@@ -28,6 +32,9 @@ for folder in "${!allowed[@]}"; do
             status=1
         elif [[ $without_qt == *" $folder "* && $target == Q* ]]; then
             echo "$file:$line: $folder/ must not include the Qt header $target"
+            status=1
+        elif [[ $without_file_io == *" $folder "* && $file_io_headers == *" $target "* ]]; then
+            echo "$file:$line: $folder/ must not include $target (core/ reads and writes files)"
             status=1
         fi
     done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' \

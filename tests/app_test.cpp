@@ -2,6 +2,7 @@
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
 #include "app/startup.hpp"
+#include "core/durable_files.hpp"
 #include "core/event_keys.hpp"
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
@@ -457,7 +458,7 @@ TEST(SaveBytesAtomicallyTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const auto error = app::saveBytesAtomically(path, big);
+        const auto error = core::replaceFile(path, big);
         _exit(error && error->text() == "File too large: " + path ? 0 : 1);
     }
     int status = 0;
@@ -470,7 +471,7 @@ TEST(SaveBytesAtomicallyTest, WriteCutShortByAFileSizeLimitKeepsTheOldFile) {
 
 TEST(SaveBytesAtomicallyTest, CreatesAMissingFile) {
     TempCard card;
-    EXPECT_EQ(app::saveBytesAtomically(card.path("new.srq"), Bytes{192, 5}), std::nullopt);
+    EXPECT_EQ(core::replaceFile(card.path("new.srq"), Bytes{192, 5}), std::nullopt);
     EXPECT_EQ(card.bytes("new.srq"), (Bytes{192, 5}));
 }
 

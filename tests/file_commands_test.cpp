@@ -1,6 +1,7 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "card_commands.hpp"
+#include "core/durable_files.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "handler_harness.hpp"
@@ -996,14 +997,13 @@ TEST(FileOpsTest, CopyKeepingTheExistingEntryNeverReplacesIt) {
     const std::string source = card.file("a.srq", {1, 2, 3});
     card.file("Songs/a.srq", {9});
 
-    const auto error =
-        tree::copyFileTo(source, card.path("Songs/a.srq"), tree::ExistingEntry::Keep);
+    const auto error = core::copyFile(source, card.path("Songs/a.srq"), core::ExistingEntry::Keep);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "File exists: " + card.path("Songs/a.srq"));
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{9}));
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"}); // no copy left over
 
-    EXPECT_EQ(tree::copyFileTo(source, card.path("Songs/b.srq"), tree::ExistingEntry::Keep),
+    EXPECT_EQ(core::copyFile(source, card.path("Songs/b.srq"), core::ExistingEntry::Keep),
               std::nullopt);
     EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{1, 2, 3}));
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
@@ -1296,20 +1296,39 @@ TEST(FileOpsTest, MoveByCopyLeavesTheSourceOnFailureAndNeverReplaces) {
     const std::string source = card.file("a.srq", {1, 2, 3});
     card.file("Songs/a.srq", {9});
 
-    auto error = tree::moveFileByCopy(source, card.path("Songs/a.srq"));
+    auto error = core::moveFileByCopy(source, card.path("Songs/a.srq"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "File exists: " + card.path("Songs/a.srq"));
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{9}));
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"}); // no copy left over
 
-    error = tree::moveFileByCopy(source, card.path("missing/a.srq"));
+    error = core::moveFileByCopy(source, card.path("missing/a.srq"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "No such file or directory: " + card.path("missing/a.srq"));
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
 
-    EXPECT_EQ(tree::moveFileByCopy(source, card.path("Songs/b.srq")), std::nullopt);
+    EXPECT_EQ(core::moveFileByCopy(source, card.path("Songs/b.srq")), std::nullopt);
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{1, 2, 3}));
+}
+
+// The program stopped (the card pulled out) once the copy took its place and before the source
+// went: the card holds the file twice, never half of it.
+TEST(FileOpsTest, MoveByCopyStoppedBeforeTheSourceGoesLeavesBothWhole) {
+    TempCard card;
+    makeEntries(card, {"a.srq", "Songs/"});
+    std::vector<std::string> at_removal;
+    const auto stop = [&card, &at_removal](const fs::path&) -> std::error_code {
+        at_removal = cardSnapshot(card);
+        throw std::runtime_error("stopped");
+    };
+
+    EXPECT_THROW(core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"), stop),
+                 std::runtime_error);
+
+    const std::vector<std::string> both{"Songs/", "Songs/a.srq=a.srq", "a.srq=a.srq"};
+    EXPECT_EQ(at_removal, both); // complete under its own name, no temporary beside it
+    EXPECT_EQ(cardSnapshot(card), both);
 }
 
 // ---- a change of letter case only, as on FAT and exFAT
@@ -1352,34 +1371,28 @@ std::size_t openDescriptors() {
 #endif
 }
 
-bool writeTwoBytes(std::FILE* file) {
+bool writeTwoBytes(core::ContentSink& file) {
     const std::uint8_t bytes[] = {176, 7};
-    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && std::fflush(file) == 0;
+    return file.write(bytes);
 }
 
 struct ThrowingWriterCase {
     std::string name;
-    tree::TemporaryWriter write; // given the temporary's path
+    core::ContentWriter write;
+    core::RenameCall rename = core::renameReplacing; // puts the complete temporary in place
 };
 
 const ThrowingWriterCase THROWING_WRITER_CASES[] = {
     {"encoder_throws_before_any_byte",
-     [](const fs::path& temporary) {
-         return tree::writeNewFileDurably(
-             temporary, [](std::FILE*) -> bool { throw std::runtime_error("encoder failed"); });
-     }},
+     [](core::ContentSink&) -> bool { throw std::runtime_error("encoder failed"); }},
     {"encoder_throws_after_part_of_the_content",
-     [](const fs::path& temporary) {
-         return tree::writeNewFileDurably(temporary, [](std::FILE* file) -> bool {
-             writeTwoBytes(file);
-             throw std::runtime_error("encoder failed");
-         });
+     [](core::ContentSink& file) -> bool {
+         writeTwoBytes(file);
+         throw std::runtime_error("encoder failed");
      }},
-    {"writer_throws_once_the_temporary_is_complete",
-     [](const fs::path& temporary) -> std::error_code {
-         if (const auto code = tree::writeNewFileDurably(temporary, writeTwoBytes)) {
-             return code;
-         }
+    // The step after the content, which finds the temporary closed and complete.
+    {"writer_throws_once_the_temporary_is_complete", writeTwoBytes,
+     [](const fs::path&, const fs::path&) -> std::error_code {
          throw std::runtime_error("writer failed");
      }},
 };
@@ -1395,7 +1408,8 @@ TEST_P(ThrowingWriterTest, LeavesTheTargetAndNoTemporaryNorOpenFile) {
     const std::string target = card.file("a.srq", {144, 60, 100});
     const std::size_t descriptors = openDescriptors();
 
-    EXPECT_THROW(tree::replaceFile(target, ".saving-", GetParam().write), std::runtime_error);
+    EXPECT_THROW(core::replaceFile(target, GetParam().write, GetParam().rename),
+                 std::runtime_error);
 
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
     EXPECT_EQ(card.listing(), std::vector<std::string>{"a.srq"});
@@ -1404,6 +1418,71 @@ TEST_P(ThrowingWriterTest, LeavesTheTargetAndNoTemporaryNorOpenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, ThrowingWriterTest, testing::ValuesIn(THROWING_WRITER_CASES),
                          caseName<ThrowingWriterCase>);
+
+// ---- another writer's entry at the hidden name a write tries first
+
+struct TakenNameCase {
+    std::string name;
+    std::vector<std::string> card; // see make()
+    std::string taken;             // the first hidden name, held by a file, or by a link if
+    std::string link_to;           // this is set (to where nothing stands)
+    std::function<core::FileResult(const TempCard& card)> write;
+    std::vector<std::string> after; // see snapshot()
+};
+
+const Bytes NEW_BYTES{'n', 'e', 'w'};
+
+const TakenNameCase TAKEN_NAME_CASES[] = {
+    {"save_beside_another_writers_file",
+     {"a.srq", ".a.srq.saving-0"},
+     ".a.srq.saving-0",
+     "",
+     [](const TempCard& card) { return core::replaceFile(card.path("a.srq"), NEW_BYTES); },
+     {".a.srq.saving-0=.a.srq.saving-0", "a.srq=new"}},
+    {"move_by_copy_beside_another_writers_file",
+     {"a.srq", "Songs/.a.srq.moving-0"},
+     "Songs/.a.srq.moving-0",
+     "",
+     [](const TempCard& card) {
+         return core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"));
+     },
+     {"Songs/", "Songs/.a.srq.moving-0=Songs/.a.srq.moving-0", "Songs/a.srq=a.srq"}},
+    // A create that followed the link would write where it leads.
+    {"new_file_beside_another_writers_link",
+     {"Songs/"},
+     ".b.srq.writing-0",
+     "Songs/elsewhere",
+     [](const TempCard& card) { return core::writeNewFile(card.path("b.srq"), NEW_BYTES); },
+     {".b.srq.writing-0=", "Songs/", "b.srq=new"}},
+};
+
+void PrintTo(const TakenNameCase& write, std::ostream* out) {
+    *out << write.name;
+}
+
+class TakenNameTest : public FileCommandsTest, public testing::WithParamInterface<TakenNameCase> {};
+
+TEST_P(TakenNameTest, WritesUnderAnotherNameAndLeavesTheEntryAlone) {
+    const TakenNameCase& write = GetParam();
+    make(write.card);
+    if (!write.link_to.empty()) {
+        std::error_code no_links;
+        fs::create_symlink(card.path(write.link_to), card.path(write.taken), no_links);
+        if (no_links) {
+            GTEST_SKIP() << "no symbolic links here: " << no_links.message();
+        }
+    }
+
+    EXPECT_EQ(write.write(card), std::nullopt);
+
+    EXPECT_EQ(snapshot(), sorted(write.after));
+    if (!write.link_to.empty()) {
+        EXPECT_TRUE(fs::is_symlink(card.path(write.taken)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, TakenNameTest, testing::ValuesIn(TAKEN_NAME_CASES),
+                         caseName<TakenNameCase>);
 
 // ---- undoing a step after a later one failed
 
@@ -1423,7 +1502,7 @@ const std::error_code DENIED = std::make_error_code(std::errc::permission_denied
 struct UndoCase {
     std::string name;
     std::vector<std::string> card; // see make()
-    std::function<tree::FileResult(const TempCard& card)> run;
+    std::function<core::FileResult(const TempCard& card)> run;
     std::string error;              // {root} is the card's path
     std::vector<std::string> after; // see snapshot()
 };
@@ -1434,7 +1513,7 @@ const UndoCase UNDO_CASES[] = {
      [](const TempCard& card) {
          return tree::renameThroughTemporary(
              card.path("song.srq"), card.path("Song.srq"),
-             scripted(tree::renameWithoutReplacing, {{}, {}, DENIED}));
+             scripted(core::renameWithoutReplacing, {{}, {}, DENIED}));
      },
      "File exists: {key:Song.srq}; could not rename {key:.song.srq.renaming-0} back to "
      "{key:song.srq}: Permission denied",
@@ -1442,16 +1521,16 @@ const UndoCase UNDO_CASES[] = {
     {"move_by_copy_removes_the_copy_when_the_source_stays",
      {"a.srq", "Songs/"},
      [](const TempCard& card) {
-         return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
-                                     scripted(tree::removeEntry, {BUSY}));
+         return core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
+                                     scripted(core::removeEntry, {BUSY}));
      },
      "Device or resource busy: {key:a.srq}",
      {"Songs/", "a.srq=a.srq"}},
     {"move_by_copy_names_the_copy_it_could_not_remove",
      {"a.srq", "Songs/"},
      [](const TempCard& card) {
-         return tree::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
-                                     scripted(tree::removeEntry, {BUSY, DENIED}));
+         return core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"),
+                                     scripted(core::removeEntry, {BUSY, DENIED}));
      },
      "Device or resource busy: {key:a.srq}; could not remove the copy {key:Songs/a.srq}: "
      "Permission denied",

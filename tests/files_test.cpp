@@ -1,4 +1,5 @@
-#include "midi/files.hpp"
+#include "core/files.hpp"
+#include "midi_test_support.hpp"
 #include "skip_on_windows.hpp"
 #include "temp_card.hpp"
 
@@ -20,13 +21,13 @@
 
 namespace {
 
-std::string refusal(const std::variant<midi::FileBytes, midi::FileError>& read) {
-    if (const auto* error = std::get_if<midi::FileError>(&read)) {
+std::string refusal(const std::variant<core::FileBytes, core::FileError>& read) {
+    if (const auto* error = std::get_if<core::FileError>(&read)) {
         return error->text();
     }
     // Appended, not concatenated: GCC 12 warns falsely on a literal put before a temporary.
     std::string text = "read ";
-    text += std::to_string(std::get<midi::FileBytes>(read).size());
+    text += std::to_string(std::get<core::FileBytes>(read).size());
     text += " bytes";
     return text;
 }
@@ -36,7 +37,7 @@ std::string refusal(const std::variant<midi::FileBytes, midi::FileError>& read) 
 // the limit the run ends at once, as the blocked thread cannot be stopped.
 std::string readWithin(const std::string& path) {
     auto read =
-        std::async(std::launch::async, [path] { return refusal(midi::readWholeFile(path)); });
+        std::async(std::launch::async, [path] { return refusal(core::readWholeFile(path)); });
     if (read.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
         std::fprintf(stderr, "readWholeFile(%s) still blocked after 30 s\n", path.c_str());
         std::_Exit(1);
@@ -98,17 +99,71 @@ TEST(ReadWholeFile, RefusesAFileOverTheLimitBeforeReadingIt) {
     const TempCard card;
     const std::string huge = card.file("huge.srq");
     // Sparse where the file system allows: no disk space is taken.
-    std::filesystem::resize_file(midi::pathFromText(huge), midi::MAX_FILE_BYTES + 1);
+    std::filesystem::resize_file(core::pathFromText(huge), core::MAX_FILE_BYTES + 1);
     EXPECT_EQ(readWithin(huge), "Larger than 256 MiB: " + huge);
 
     const std::string small = card.file("small.srq", {0x90, 0x3c, 0x64});
     EXPECT_EQ(readWithin(small), "read 3 bytes");
     const std::string link = card.path("link.srq");
     std::error_code no_links;
-    std::filesystem::create_symlink(midi::pathFromText(small), midi::pathFromText(link), no_links);
+    std::filesystem::create_symlink(core::pathFromText(small), core::pathFromText(link), no_links);
     if (!no_links) { // a link to a regular file is read as the file
         EXPECT_EQ(readWithin(link), "read 3 bytes");
     }
+}
+
+class ParseMidiFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("midi_reader_test_" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ParseMidiFileTest, ReadsTheWholeFileAndCountsEveryRow) {
+    const auto result = core::parseMidiFile(write("song.srq", {144, 60, 100, 248, 62, 90}));
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(describe(result.rows),
+              (std::vector<std::string>{"NoteOn:60 C3 100 CH:0 [144 60 100 0]", "Clock",
+                                        "NoteOn:62 D3 90 CH:0 [144 62 90 0]"}));
+}
+
+TEST_F(ParseMidiFileTest, EmptyFileReadsZeroRows) {
+    const auto result = core::parseMidiFile(write("empty.srq", {}));
+    EXPECT_FALSE(result.error);
+    EXPECT_TRUE(result.rows.empty());
+}
+
+TEST_F(ParseMidiFileTest, MissingFileReportsTheSystemMessageAndPath) {
+    const std::string path = (folder_ / "gone.srq").string();
+    const auto result = core::parseMidiFile(path);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->text(), "No such file or directory: " + path);
+    EXPECT_TRUE(result.rows.empty());
+}
+
+TEST_F(ParseMidiFileTest, DirectoryReportsThatItIsOne) {
+    std::filesystem::create_directory(folder_ / "folder.srq");
+    const std::string path = (folder_ / "folder.srq").string();
+    const auto result = core::parseMidiFile(path);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->text(), "Is a directory: " + path);
+    EXPECT_TRUE(result.rows.empty());
 }
 
 } // namespace

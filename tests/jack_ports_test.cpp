@@ -1,6 +1,7 @@
 // The RtMidi ports through a real JACK server of the test's own: listing, opening, sending,
 // receiving, and the port commands over them.
 #include "core/event_keys.hpp"
+#include "core/files.hpp"
 #include "handler_harness.hpp"
 #include "jack_server.hpp"
 #include "midi/reader.hpp"
@@ -299,7 +300,7 @@ protected:
 
 TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
     auto& rows = editor.state.listbox_data;
-    rows = midi::parseMidiFile(sampleCard() + "/Songs/verse.srq").rows;
+    rows = core::parseMidiFile(sampleCard() + "/Songs/verse.srq").rows;
     ASSERT_FALSE(rows.empty());
     rows.insert(rows.begin() + 2, midi::MarkerRow{midi::Marker::SPP});
     midi::RowList sent_rows = rows;

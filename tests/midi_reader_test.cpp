@@ -2,8 +2,6 @@
 #include "midi_read_cases.hpp"
 #include "midi_test_support.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,60 +34,6 @@ TEST(ParseMidiMessageTest, GivesTheRowWithItsOwnTitle) {
     EXPECT_EQ(row.data1, 60);
     EXPECT_EQ(row.data2, 100);
     EXPECT_EQ(row.channel, 0);
-}
-
-class ParseMidiFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("midi_reader_test_" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string write(const std::string& name, const Bytes& bytes) {
-        const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
-
-    std::filesystem::path folder_;
-};
-
-TEST_F(ParseMidiFileTest, ReadsTheWholeFileAndCountsEveryRow) {
-    const auto result = midi::parseMidiFile(write("song.srq", {144, 60, 100, 248, 62, 90}));
-    EXPECT_FALSE(result.error);
-    EXPECT_EQ(describe(result.rows),
-              (std::vector<std::string>{"NoteOn:60 C3 100 CH:0 [144 60 100 0]", "Clock",
-                                        "NoteOn:62 D3 90 CH:0 [144 62 90 0]"}));
-}
-
-TEST_F(ParseMidiFileTest, EmptyFileReadsZeroRows) {
-    const auto result = midi::parseMidiFile(write("empty.srq", {}));
-    EXPECT_FALSE(result.error);
-    EXPECT_TRUE(result.rows.empty());
-}
-
-TEST_F(ParseMidiFileTest, MissingFileReportsTheSystemMessageAndPath) {
-    const std::string path = (folder_ / "gone.srq").string();
-    const auto result = midi::parseMidiFile(path);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->text(), "No such file or directory: " + path);
-    EXPECT_TRUE(result.rows.empty());
-}
-
-TEST_F(ParseMidiFileTest, DirectoryReportsThatItIsOne) {
-    std::filesystem::create_directory(folder_ / "folder.srq");
-    const std::string path = (folder_ / "folder.srq").string();
-    const auto result = midi::parseMidiFile(path);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->text(), "Is a directory: " + path);
-    EXPECT_TRUE(result.rows.empty());
 }
 
 } // namespace

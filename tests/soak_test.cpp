@@ -4,6 +4,7 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "core/event_keys.hpp"
+#include "core/files.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -392,7 +393,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     app::dispatch(context, {"Save File", {}, {}});
     const auto saved = content(midi::parseMidiData(card.bytes("song.srq")));
     if (!popups.calls.empty() || saved != content(reference) ||
-        midi::parseMidiFile(path).rows.size() != reference.size() ||
+        core::parseMidiFile(path).rows.size() != reference.size() ||
         !views.unsaved_changes.empty()) {
         const std::size_t last = steps.empty() ? 0 : steps.size() - 1;
         return SoakFailure{last, log.failure() + "the saved file differs from the list; popups: " +

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/files.hpp"
+#include "core/files.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,10 +46,10 @@ public:
     TempCard& operator=(const TempCard&) = delete;
 
     // Path texts as the editor holds them: the system's bytes on POSIX, UTF-8 on Windows.
-    std::string root() const { return midi::textFromPath(root_); }
+    std::string root() const { return core::textFromPath(root_); }
     // Joined as the tree's keys are, with the system's separator: "Songs/a.srq" is
     // "<root>\\Songs\\a.srq" on Windows.
-    std::string path(const std::string& relative) const { return midi::textFromPath(at(relative)); }
+    std::string path(const std::string& relative) const { return core::textFromPath(at(relative)); }
 
     std::string folder(const std::string& relative) const {
         std::filesystem::create_directories(at(relative));
@@ -71,14 +71,14 @@ public:
     std::vector<std::string> listing(const std::string& relative = "") const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(at(relative))) {
-            names.push_back(midi::textFromPath(entry.path().filename()));
+            names.push_back(core::textFromPath(entry.path().filename()));
         }
         return names;
     }
 
 private:
     std::filesystem::path at(const std::string& relative) const {
-        return root_ / midi::pathFromText(relative).make_preferred();
+        return root_ / core::pathFromText(relative).make_preferred();
     }
 
     std::filesystem::path root_;

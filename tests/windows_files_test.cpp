@@ -4,10 +4,10 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "card_commands.hpp"
+#include "core/files.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
 #include "handler_harness.hpp"
-#include "midi/files.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -42,7 +42,7 @@ constexpr DWORD SHARE_ALL = SHARE_READ_WRITE | FILE_SHARE_DELETE;
 class HeldOpen {
 public:
     HeldOpen(const std::string& path, DWORD share, DWORD access = GENERIC_READ | GENERIC_WRITE)
-        : handle_(::CreateFileW(midi::pathFromText(path).c_str(), access, share, nullptr,
+        : handle_(::CreateFileW(core::pathFromText(path).c_str(), access, share, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
         EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << "cannot hold " << path;
     }
@@ -62,14 +62,14 @@ private:
 };
 
 void makeReadOnly(const std::string& file) {
-    const fs::path path = midi::pathFromText(file);
+    const fs::path path = core::pathFromText(file);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << file;
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) << file;
 }
 
 bool isReadOnly(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(midi::pathFromText(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(core::pathFromText(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 

@@ -1,7 +1,8 @@
 #include "tree/file_commands.hpp"
 
+#include "core/durable_files.hpp"
+#include "core/files.hpp"
 #include "core/paths.hpp"
-#include "midi/files.hpp"
 #include "midi/midi_file.hpp"
 #include "midi/writer.hpp"
 #include "tree/file_ops.hpp"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,7 +86,7 @@ std::string nameOf(std::string_view path) {
 // holds the file itself under that name.
 void moveFileInto(core::Context& context, const std::string& file, const std::string& folder) {
     const std::string destination = core::joinPath(folder, nameOf(file));
-    if (nameTaken(destination)) {
+    if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return;
     }
@@ -100,9 +100,9 @@ void moveFileInto(core::Context& context, const std::string& file, const std::st
 
 // Copy's steps once the destination is known; true when the copy was made.
 bool copyFileReporting(core::Context& context, const std::string& file,
-                       const std::string& destination, ExistingEntry existing) {
+                       const std::string& destination, core::ExistingEntry existing) {
     context.console << "Copy file " << file << ' ' << destination << '\n';
-    if (const auto error = copyFileTo(file, destination, existing)) {
+    if (const auto error = core::copyFile(file, destination, existing)) {
         context.popups.message(error->text());
         return false;
     }
@@ -138,11 +138,11 @@ bool copyDroppedEntry(core::Context& context, const std::string& path, const std
         return false;
     }
     const std::string destination = core::joinPath(folder, nameOf(path));
-    if (nameTaken(destination)) {
+    if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return false;
     }
-    return copyFileReporting(context, path, destination, ExistingEntry::Keep);
+    return copyFileReporting(context, path, destination, core::ExistingEntry::Keep);
 }
 
 bool isStandardMidiFile(std::string_view path) {
@@ -163,23 +163,23 @@ std::string commandFileName(std::string_view source) {
 }
 
 // Reads the Standard MIDI File at source and writes its rows as a new command file in the
-// folder, through a temporary beside it and the rename that never replaces. The new file's
-// path, or nothing after a popup that says why.
+// folder, never in the place of another. The new file's path, or nothing after a popup that
+// says why.
 std::optional<std::string> importInto(core::Context& context, const std::string& source,
                                       const std::string& folder) {
-    auto read = midi::readWholeFile(source);
-    if (const auto* error = std::get_if<midi::FileError>(&read)) {
+    auto read = core::readWholeFile(source);
+    if (const auto* error = std::get_if<core::FileError>(&read)) {
         context.popups.message(error->text());
         return std::nullopt;
     }
-    auto parsed = midi::readMidiFile(std::get<midi::FileBytes>(read));
+    auto parsed = midi::readMidiFile(std::get<core::FileBytes>(read));
     if (const auto* refusal = std::get_if<midi::MidiFileRefusal>(&parsed)) {
         context.popups.message("Not a readable MIDI file: " + refusal->reason + ": " + source);
         return std::nullopt;
     }
     const auto& content = std::get<midi::MidiFileContent>(parsed);
     const std::string destination = core::joinPath(folder, commandFileName(source));
-    if (nameTaken(destination)) {
+    if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return std::nullopt;
     }
@@ -192,13 +192,7 @@ std::optional<std::string> importInto(core::Context& context, const std::string&
         context.console << "Imported what was complete: " << *content.damage << '\n';
     }
     const std::vector<std::uint8_t> bytes = midi::encodeRows(content.rows);
-    const auto error = replaceFile(
-        destination, ".importing-",
-        [&bytes](const std::filesystem::path& temporary) {
-            return core::writeNewFileBytes(temporary, bytes);
-        },
-        ExistingEntry::Keep);
-    if (error) {
+    if (const auto error = core::writeNewFile(destination, bytes)) {
         context.popups.message(error->text());
         return std::nullopt;
     }
@@ -271,7 +265,7 @@ void newFile(core::Context& context, const core::Event& /*event*/) {
     if (isFile(new_path)) {
         return; // an existing file keeps its bytes
     }
-    if (const auto error = createEmptyFile(new_path)) {
+    if (const auto error = core::writeNewFile(new_path, {})) {
         context.popups.message(error->text());
         return;
     }
@@ -314,7 +308,7 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
         differsOnlyInCase(core::baseName(old_path), *name) &&
         (sameEntry(new_path, old_path) ||
          !folderListsExactName(std::string(core::containingFolder(old_path)), *name));
-    if (nameTaken(new_path) && !case_only) {
+    if (core::nameTaken(new_path) && !case_only) {
         context.popups.message(new_path + " already exists.");
         return;
     }
@@ -363,7 +357,8 @@ void copyFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message(destination + " already exists.");
         return;
     }
-    if (copyFileReporting(context, state.selected_path, destination, ExistingEntry::Replace)) {
+    if (copyFileReporting(context, state.selected_path, destination,
+                          core::ExistingEntry::Replace)) {
         rebuildTree(context);
     }
 }

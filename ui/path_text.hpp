@@ -7,7 +7,7 @@
 
 namespace ui {
 
-// Path texts hold the platform's own bytes on POSIX and UTF-8 on Windows (midi/files.hpp).
+// Path texts hold the platform's own bytes on POSIX and UTF-8 on Windows (core/files.hpp).
 // Names that are not valid in the locale show with replacement characters; code that must
 // reach the file again keeps the bytes (the tree's key role) instead of the shown text.
 inline QString qtPathText(std::string_view path) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check on tiny project trees: it passes a tree whose includes all point down and
-# names each include that points up or brings Qt below ui/.
+# names each include that points up, brings Qt below ui/ or file input and output into midi/.
 set -euo pipefail
 check=$1
 work=$(mktemp -d)
@@ -39,4 +39,6 @@ expect_refused ui/window.hpp '#include "tree/tree_data.hpp"' "ui/ must not inclu
 expect_refused core/state.hpp '#include "ui/views.hpp"' "core/ must not include ui/views.hpp"
 expect_refused core/state.hpp '#include <QString>' "core/ must not include the Qt header QString"
 expect_refused midi/rows.hpp '#include "core/state.hpp"' "midi/ must not include core/state.hpp"
+expect_refused midi/rows.hpp '#include <fstream>' "midi/rows.hpp:2: midi/ must not include fstream"
+expect_refused midi/reader.cpp '#include <cstdio>' "midi/ must not include cstdio"
 echo "layer check: all cases as expected"

@@ -1,12 +1,19 @@
-#include "midi/files.hpp"
+#include "core/files.hpp"
+
+#include "midi/reader.hpp"
 
 #include <cerrno>
 #include <fstream>
 
-namespace midi {
+namespace core {
 
 FileError fileError(std::string_view path, std::error_code code) {
     return FileError{std::string(path), code.message(), {}};
+}
+
+FileError undoFailed(FileError error, std::string_view undo, std::error_code code) {
+    error.rollback = std::string(undo) + ": " + code.message();
+    return error;
 }
 
 std::filesystem::path pathFromText(std::string_view text) {
@@ -25,6 +32,20 @@ std::string textFromPath(const std::filesystem::path& path) {
 #else
     return path.native();
 #endif
+}
+
+bool nameTaken(const std::string& path) {
+    std::error_code code;
+    return !path.empty() &&
+           std::filesystem::exists(std::filesystem::symlink_status(pathFromText(path), code));
+}
+
+std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, std::string_view tag,
+                                       int attempt) {
+    std::filesystem::path name(".");
+    name += target.filename();
+    name += std::string(tag) + std::to_string(attempt);
+    return target.parent_path() / name;
 }
 
 namespace {
@@ -81,4 +102,12 @@ std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
     return bytes;
 }
 
-} // namespace midi
+ReadResult parseMidiFile(const std::string& path) {
+    auto content = readWholeFile(path);
+    if (auto* error = std::get_if<FileError>(&content)) {
+        return ReadResult{{}, std::move(*error)};
+    }
+    return ReadResult{midi::parseMidiData(std::get<FileBytes>(content)), std::nullopt};
+}
+
+} // namespace core

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "midi/rows.hpp"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
 
-namespace midi {
+// Path texts, what stands at a path, and reading files. Writing them is durable_files.hpp's.
+namespace core {
 
 // A failed file-system call: the operating system's message and the path concerned.
 struct FileError {
@@ -27,10 +31,21 @@ struct FileError {
 
 FileError fileError(std::string_view path, std::error_code code);
 
+// The operation failed and undoing it failed as well: the user learns what was left where.
+FileError undoFailed(FileError error, std::string_view undo, std::error_code code);
+
 // Path texts are the platform's own bytes on POSIX (a card may hold names that are not valid
 // UTF-8, and those must still reach the right file) and UTF-8 on Windows.
 std::filesystem::path pathFromText(std::string_view text);
 std::string textFromPath(const std::filesystem::path& path);
+
+// Whether anything at all occupies the name, a link that leads nowhere included.
+bool nameTaken(const std::string& path);
+
+// The hidden name beside target that try number `attempt` of an operation takes, such as
+// ".a.srq.saving-0": hidden, so that a leftover is not shown.
+std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, std::string_view tag,
+                                       int attempt);
 
 using FileBytes = std::vector<std::uint8_t>;
 
@@ -43,4 +58,13 @@ inline constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{256} * 1024 * 10
 // anything is allocated.
 std::variant<FileBytes, FileError> readWholeFile(const std::string& path);
 
-} // namespace midi
+struct ReadResult {
+    midi::RowList rows;             // empty when the file could not be read
+    std::optional<FileError> error; // set when the file could not be read
+};
+
+// Reads the whole command file and parses it. A file that cannot be read gives no rows and the
+// reason. The caller logs the number of rows read, marker rows included.
+ReadResult parseMidiFile(const std::string& path);
+
+} // namespace core
