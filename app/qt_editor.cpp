@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <chrono>
 #include <future>
 #include <iostream>
 #include <system_error>
@@ -25,9 +24,6 @@
 namespace app {
 
 namespace {
-
-// Between two looks at a running capture: rows appear a moment after they are played.
-constexpr std::chrono::milliseconds CAPTURE_WATCH_INTERVAL{20};
 
 // Shows the busy cursor while a handler works; a popup the handler opens gets the normal
 // cursor back while the person answers it.
@@ -111,7 +107,7 @@ int runEditor(int argc, char** argv) {
     // A running capture is looked at on the window's clock: its input's thread may not wake the
     // window (JACK's real-time thread may neither lock nor allocate).
     QTimer capture_watch;
-    capture_watch.setInterval(CAPTURE_WATCH_INTERVAL);
+    capture_watch.setInterval(core::CAPTURE_WATCH_INTERVAL);
     const auto handle = [&](const std::string& key) {
         // A popup's own event loop runs the watch while a handler waits for the answer: what a
         // capture received is taken once that handler is done, never in the middle of it.

@@ -187,7 +187,7 @@ void BM_Capture(benchmark::State& bench_state) {
     const std::vector<Bytes> flood = floodMessages();
 
     std::vector<double> batch_ms;
-    editor.window->setEventHandler([&](const std::string& key) {
+    const auto handle = [&](const std::string& key) {
         const auto start = Clock::now();
         app::dispatch(*editor.context, editor.window->eventFor(key));
         editor.window->repaint();
@@ -195,17 +195,21 @@ void BM_Capture(benchmark::State& bench_state) {
             batch_ms.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-    });
+    };
+    editor.window->setEventHandler(handle);
     std::size_t lost = 0;
     for (auto _ : bench_state) {
         const core::Event capture{std::string(core::keys::CAPTURE), {}, {rows.size() / 2}, {}};
         ports::toggleCapture(*editor.context, capture);
         sender.play(flood);
         const auto deadline = Clock::now() + 10s; // only when messages were lost
+        // As the window looks at a running capture.
         while (editor.state.midi.capture && editor.state.midi.capture->rows < FLOOD &&
                Clock::now() < deadline) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(100us);
+            std::this_thread::sleep_for(core::CAPTURE_WATCH_INTERVAL);
+            if (core::captureWaiting(editor.state)) {
+                handle(std::string(core::keys::CAPTURE_ARRIVED));
+            }
         }
         ports::toggleCapture(*editor.context, capture);
         lost += FLOOD - std::min(FLOOD, rows.size() - MILLION);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,9 +98,11 @@ bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
 
-// Whether a running capture holds something for the window to take: the window asks on its
-// own clock, since the input's thread may not wake it.
+// Whether a running capture holds something for the window to take: the window asks every
+// CAPTURE_WATCH_INTERVAL, since the input's thread may not wake it. Rows appear a moment after
+// they are played.
 bool captureWaiting(const EditorState& state);
+inline constexpr std::chrono::milliseconds CAPTURE_WATCH_INTERVAL{20};
 
 // "Unsaved changes: " and the file the rows were read from, while the row list is not the one
 // loaded or last saved; empty otherwise.
