@@ -8,11 +8,11 @@
 #include "core/views.hpp"
 #include "midi/rows.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <chrono>
 #include <string>
 #include <vector>
 
