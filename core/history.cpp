@@ -1,6 +1,7 @@
 #include "core/history.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace core {
 
@@ -42,44 +43,50 @@ std::optional<std::size_t> nearestRow(const midi::RowList& rows, std::size_t pos
     return std::min(position, rows.size() - 1);
 }
 
-// Makes a change, or takes it back when backwards is set.
+template <class... Ways> struct Overloaded : Ways... { using Ways::operator()...; };
+
+// Makes a change, or takes it back when backwards is set; the row to select afterwards.
 std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, bool backwards) {
-    using Kind = RowChange::Kind;
+    using namespace row_change;
     const auto at = [&](std::size_t position) {
         return rows.begin() + static_cast<std::ptrdiff_t>(position);
     };
-    Kind kind = change.kind;
-    if (backwards && kind == Kind::Insert) {
-        kind = Kind::Erase;
-    } else if (backwards && kind == Kind::Erase) {
-        kind = Kind::Insert;
-    }
-    switch (kind) {
-    case Kind::Insert:
-        rows.insert(at(change.position), change.row);
-        return change.position;
-    case Kind::Erase:
-        rows.erase(at(change.position));
-        return nearestRow(rows, change.position);
-    case Kind::Replace:
-        rows[change.position] = backwards ? change.row : change.other;
-        return change.position;
-    case Kind::InsertRun:
-        if (backwards) {
-            rows.erase(at(change.position), at(change.position + change.run.size()));
-            return nearestRow(rows, change.position == 0 ? 0 : change.position - 1);
-        }
-        rows.insert(at(change.position), change.run.begin(), change.run.end());
-        return change.position + change.run.size() - 1;
-    case Kind::Move:
-        if (backwards) {
-            moveRowInList(rows, change.target, change.position);
-            return change.position;
-        }
-        moveRowInList(rows, change.position, change.target);
-        return change.target;
-    }
-    return std::nullopt;
+    const auto insert = [&](std::size_t position, const midi::Row& row) {
+        rows.insert(at(position), row);
+        return std::optional(position);
+    };
+    const auto erase = [&](std::size_t position) {
+        rows.erase(at(position));
+        return nearestRow(rows, position);
+    };
+    const Overloaded make{
+        [&](const Insert& insert_row) {
+            return backwards ? erase(insert_row.position)
+                             : insert(insert_row.position, insert_row.row);
+        },
+        [&](const Erase& erased) {
+            return backwards ? insert(erased.position, erased.row) : erase(erased.position);
+        },
+        [&](const Replace& replace) {
+            rows[replace.position] = backwards ? replace.before : replace.after;
+            return std::optional(replace.position);
+        },
+        [&](const Move& move) {
+            const auto [from, to] =
+                backwards ? std::pair(move.to, move.from) : std::pair(move.from, move.to);
+            moveRowInList(rows, from, to);
+            return std::optional(to);
+        },
+        [&](const InsertRun& run) -> std::optional<std::size_t> {
+            if (backwards) {
+                rows.erase(at(run.position), at(run.position + run.rows.size()));
+                return nearestRow(rows, run.position == 0 ? 0 : run.position - 1);
+            }
+            rows.insert(at(run.position), run.rows.begin(), run.rows.end());
+            return run.position + run.rows.size() - 1;
+        },
+    };
+    return std::visit(make, change);
 }
 
 } // namespace

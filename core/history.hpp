@@ -4,21 +4,50 @@
 
 #include <cstddef>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace core {
 
 // One change of the row list, kept as the change itself (never a copy of the whole list), so
-// that undo costs what the change cost.
-struct RowChange {
-    enum class Kind { Insert, Erase, Replace, Move, InsertRun };
-    Kind kind = Kind::Insert;
-    std::size_t position = 0; // Insert/Erase/Replace: the row's place; Move: where it was
-    std::size_t target = 0;   // Move: where it went
-    midi::Row row{};          // Insert/Erase: the row; Replace: the row before the change
-    midi::Row other{};        // Replace: the row after the change
-    midi::RowList run{};      // InsertRun: the rows put in one after another from position
+// that undo costs what the change cost. Each kind holds what it needs, and nothing it does not.
+namespace row_change {
+
+// A row put in at position.
+struct Insert {
+    std::size_t position = 0;
+    midi::Row row;
 };
+
+// The row taken out of position.
+struct Erase {
+    std::size_t position = 0;
+    midi::Row row;
+};
+
+// The row at position, before and after it changed.
+struct Replace {
+    std::size_t position = 0;
+    midi::Row before;
+    midi::Row after;
+};
+
+// The row at from moved to to, the rows between shifted by one.
+struct Move {
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// Rows put in one after another from position (what a capture put in).
+struct InsertRun {
+    std::size_t position = 0;
+    midi::RowList rows;
+};
+
+} // namespace row_change
+
+using RowChange = std::variant<row_change::Insert, row_change::Erase, row_change::Replace,
+                               row_change::Move, row_change::InsertRun>;
 
 // Undo and redo of the changes made to the loaded row list.
 class RowHistory {

@@ -230,10 +230,9 @@ void stopCapture(core::Context& context) {
     if (capture->rows > 0) {
         const auto first =
             context.state.listbox_data.begin() + static_cast<std::ptrdiff_t>(capture->first_row);
-        context.state.history.record(
-            {.kind = core::RowChange::Kind::InsertRun,
-             .position = capture->first_row,
-             .run = midi::RowList(first, first + static_cast<std::ptrdiff_t>(capture->rows))});
+        context.state.history.record(core::row_change::InsertRun{
+            capture->first_row,
+            midi::RowList(first, first + static_cast<std::ptrdiff_t>(capture->rows))});
     }
     context.console << "Capture stopped: " << capture->rows << " rows, " << capture->sysex_left_out
                     << " system exclusive messages left out";

@@ -27,7 +27,7 @@ std::optional<std::size_t> selectedRow(const core::Context& context, const core:
 // Moves a row by the Move Row rule and keeps the move for undo.
 void moveAndRecord(core::Context& context, std::size_t from, std::size_t to) {
     core::moveRowInList(context.state.listbox_data, from, to);
-    context.state.history.record({core::RowChange::Kind::Move, from, to, {}, {}});
+    context.state.history.record(core::row_change::Move{from, to});
     context.views.refreshList(to);
 }
 
@@ -84,7 +84,7 @@ void newRow(core::Context& context, const core::Event& /*event*/) {
     auto& rows = context.state.listbox_data;
     const std::size_t position = rows.size();
     rows.emplace_back(*row);
-    context.state.history.record({core::RowChange::Kind::Insert, position, 0, std::move(*row), {}});
+    context.state.history.record(core::row_change::Insert{position, std::move(*row)});
     context.views.refreshList(position);
 }
 
@@ -129,8 +129,7 @@ void copyRow(core::Context& context, const core::Event& event) {
     const std::size_t copy_position = rows.size();
     midi::Row copy = rows[*position];
     rows.push_back(copy);
-    context.state.history.record(
-        {core::RowChange::Kind::Insert, copy_position, 0, std::move(copy), {}});
+    context.state.history.record(core::row_change::Insert{copy_position, std::move(copy)});
     context.views.refreshList(copy_position);
 }
 
@@ -144,7 +143,7 @@ void deleteRow(core::Context& context, const core::Event& event) {
         return;
     }
     auto& rows = context.state.listbox_data;
-    context.state.history.record({core::RowChange::Kind::Erase, *position, 0, rows[*position], {}});
+    context.state.history.record(core::row_change::Erase{*position, rows[*position]});
     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*position));
     std::optional<std::size_t> next;
     if (!rows.empty()) {
@@ -170,7 +169,7 @@ void editRow(core::Context& context, const core::Event& event) {
         return;
     }
     context.state.history.record(
-        {core::RowChange::Kind::Replace, *position, 0, rows[*position], midi::Row{*row}});
+        core::row_change::Replace{*position, rows[*position], midi::Row{*row}});
     rows[*position] = std::move(*row);
     context.views.refreshList(*position);
 }

@@ -146,7 +146,7 @@ TEST_P(SavedMark, UnsavedWhileUndoStandsAwayFromTheLoadedOrSavedList) {
         switch (step) {
         case 'c':
             rows.emplace_back(midi::makeCommandRow("n", 144, 60, 64, 0));
-            history.record({core::RowChange::Kind::Insert, rows.size() - 1, 0, rows.back(), {}});
+            history.record(core::row_change::Insert{rows.size() - 1, rows.back()});
             break;
         case 'u':
             history.undo(rows);

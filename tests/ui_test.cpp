@@ -851,10 +851,7 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
 
     EXPECT_EQ(enabled(), others);
     core::moveRowInList(state.listbox_data, 0, 1);
-    core::RowChange move;
-    move.kind = core::RowChange::Kind::Move;
-    move.target = 1;
-    state.history.record(move);
+    state.history.record(core::row_change::Move{0, 1});
     EXPECT_EQ(enabled(), with("_Undo_"));
     state.history.undo(state.listbox_data);
     EXPECT_EQ(enabled(), with("_Redo_"));
