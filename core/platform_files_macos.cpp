@@ -1,4 +1,5 @@
 #include "core/platform_files.hpp"
+#include "core/platform_files_posix.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,19 +10,10 @@
 namespace core {
 namespace fs = std::filesystem;
 
-namespace {
-
 // fsync leaves the bytes in the drive's own cache on macOS; F_FULLFSYNC asks the drive to write
 // them out. File systems that refuse it (some FAT and network volumes) get fsync instead.
 bool flushDescriptor(int descriptor) {
     return ::fcntl(descriptor, F_FULLFSYNC) == 0 || ::fsync(descriptor) == 0;
-}
-
-} // namespace
-
-std::error_code flushToDevice(std::FILE* file) {
-    errno = 0;
-    return flushDescriptor(::fileno(file)) ? std::error_code() : lastError();
 }
 
 std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -35,14 +27,6 @@ std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to)
         return std::error_code(error, std::generic_category());
     }
     return renameAfterLooking(from, to);
-}
-
-void flushFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor >= 0) {
-        flushDescriptor(descriptor);
-        ::close(descriptor);
-    }
 }
 
 } // namespace core

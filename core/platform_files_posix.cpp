@@ -1,13 +1,50 @@
+#include "core/platform_files_posix.hpp"
+
 #include "core/platform_files.hpp"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 // What every POSIX system does alike; platform_files_linux.cpp and platform_files_macos.cpp hold
 // the calls where they differ.
 namespace core {
 namespace fs = std::filesystem;
+
+namespace {
+
+// A folder's descriptor, closed however the scope is left.
+class OpenFolder {
+public:
+    explicit OpenFolder(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFolder() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+} // namespace
+
+std::error_code flushToDevice(std::FILE* file) {
+    errno = 0;
+    return flushDescriptor(::fileno(file)) ? std::error_code() : lastError();
+}
+
+void flushFolder(const fs::path& folder) {
+    const OpenFolder descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (descriptor.get() >= 0) {
+        flushDescriptor(descriptor.get());
+    }
+}
 
 OpenFile openNewFile(const fs::path& path) {
     // "x": fails rather than open someone else's file.
