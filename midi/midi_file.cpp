@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -38,10 +39,13 @@ std::uint32_t littleEndian32(std::span<const std::uint8_t, 4> bytes) {
            std::uint32_t{bytes[3]} << 24;
 }
 
+// Two upper-case digits, as MIDI documents write a status byte.
 std::string hexByte(std::uint8_t byte) {
-    std::array<char, 2> digits{};
-    digits[0] = "0123456789ABCDEF"[byte >> 4];
-    digits[1] = "0123456789ABCDEF"[byte & 0x0F];
+    std::array<char, 2> digits{'0', '0'};
+    std::to_chars(digits.data() + (byte < 0x10 ? 1 : 0), digits.data() + digits.size(), byte, 16);
+    std::ranges::transform(digits, digits.begin(), [](char digit) {
+        return digit >= 'a' ? static_cast<char>(digit - 'a' + 'A') : digit;
+    });
     return {digits.data(), digits.size()};
 }
 

@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <set>
 
 namespace ports {
 
 struct FakePorts::Shared {
     std::mutex mutex;
     std::condition_variable answered;
-    std::vector<std::string> gone;
+    std::set<std::string> gone;
     std::map<std::string, std::vector<std::vector<std::uint8_t>>> sent;
     std::map<std::string, std::size_t> hang_after;
     bool answering = false;
     std::map<std::string, core::InputReceiver*> open_inputs;
 
-    bool isGone(const std::string& name) const {
-        return std::find(gone.begin(), gone.end(), name) != gone.end();
-    }
+    bool isGone(const std::string& name) const { return gone.contains(name); }
 };
 
 std::shared_ptr<FakePorts::Shared> FakePorts::makeShared() {
@@ -100,7 +99,7 @@ void FakePorts::vanish(const std::string& name) {
     core::InputReceiver* receiver = nullptr;
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->gone.push_back(name);
+        shared_->gone.insert(name);
         if (const auto open = shared_->open_inputs.find(name); open != shared_->open_inputs.end()) {
             receiver = open->second;
         }

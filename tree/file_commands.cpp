@@ -67,15 +67,7 @@ char lowerAscii(char c) {
 // FAT and exFAT compare names without regard to case; ASCII letters are the ones that matter on
 // a card, and any other difference still ends in the "already exists" refusal.
 bool differsOnlyInCase(std::string_view first, std::string_view second) {
-    if (first == second || first.size() != second.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (lowerAscii(first[i]) != lowerAscii(second[i])) {
-            return false;
-        }
-    }
-    return true;
+    return first != second && std::ranges::equal(first, second, {}, lowerAscii, lowerAscii);
 }
 
 std::string nameOf(std::string_view path) {
