@@ -24,12 +24,6 @@ bool isMarker(const midi::Row& row, midi::Marker marker) {
     return marker_row != nullptr && marker_row->marker == marker;
 }
 
-std::vector<std::uint8_t> encodedRow(const midi::Row& row) {
-    std::vector<std::uint8_t> bytes;
-    midi::appendEncodedRow(bytes, row);
-    return bytes;
-}
-
 // The chosen output, opened the first time a send needs it; nothing, after a popup that says
 // why, when there is none.
 std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context) {
@@ -52,7 +46,7 @@ std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context) {
 // Sends the messages on a thread of their own while the window waits, painted, with Cancel
 // once it takes a while. A send that failed, or stopped answering, ends in a popup; the
 // output is opened again next time, since a thread may still be inside it.
-void sendMessages(core::Context& context, std::vector<std::vector<std::uint8_t>> messages) {
+void sendMessages(core::Context& context, midi::EncodedMessages messages) {
     std::shared_ptr<core::MidiOutput> output = chosenOutput(context);
     if (!output || messages.empty()) {
         return;
@@ -175,20 +169,25 @@ void sendRow(core::Context& context, const core::Event& event) {
         context.popups.message("SPP rows cannot be sent");
         return;
     }
-    sendMessages(context, {encodedRow(row)});
+    midi::EncodedMessages message;
+    message.append(row);
+    sendMessages(context, std::move(message));
 }
 
 void sendAllRows(core::Context& context, const core::Event& /*event*/) {
     if (!chosenOutput(context)) {
         return;
     }
-    std::vector<std::vector<std::uint8_t>> messages;
+    const midi::RowList& rows = context.state.listbox_data;
+    midi::EncodedMessages messages;
+    messages.bytes.reserve(rows.size() * 3);
+    messages.ends.reserve(rows.size());
     std::size_t spp_rows = 0;
-    for (const midi::Row& row : context.state.listbox_data) {
+    for (const midi::Row& row : rows) {
         if (isMarker(row, midi::Marker::SPP)) {
             ++spp_rows;
         } else {
-            messages.push_back(encodedRow(row));
+            messages.append(row);
         }
     }
     if (spp_rows > 0) {

@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds PATIENCE{100};
 } // namespace
 
 std::unique_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output,
-                                        std::vector<std::vector<std::uint8_t>> messages,
+                                        midi::EncodedMessages messages,
                                         std::chrono::microseconds per_byte) {
     std::unique_ptr<SendJob> job(new SendJob);
     job->count_ = messages.size();
@@ -39,14 +39,14 @@ bool SendJob::stop() {
 }
 
 void SendJob::run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
-                  const std::vector<std::vector<std::uint8_t>>& messages,
-                  std::chrono::microseconds per_byte) {
+                  const midi::EncodedMessages& messages, std::chrono::microseconds per_byte) {
     const auto started = std::chrono::steady_clock::now();
     std::size_t bytes = 0;
     std::mutex pace_mutex;
     std::condition_variable_any pace;
     try {
-        for (const std::vector<std::uint8_t>& message : messages) {
+        for (std::size_t at = 0; at < messages.size(); ++at) {
+            const std::span<const std::uint8_t> message = messages[at];
             // Each message leaves no earlier than a cable would have carried the bytes before
             // it, so the mean rate never passes the cable's. Cancel ends the wait.
             {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/midi_ports.hpp"
+#include "midi/writer.hpp"
 #include "ports/thread_end.hpp"
 
 #include <atomic>
@@ -26,9 +27,9 @@ using core::CABLE_TIME_PER_BYTE;
 // may give up on it: a send the system never returns from keeps only the thread.
 class SendJob {
 public:
-    // Starts sending; messages are the encoded rows, one vector each.
+    // Starts sending the encoded rows, one message each.
     static std::unique_ptr<SendJob> start(std::shared_ptr<core::MidiOutput> output,
-                                          std::vector<std::vector<std::uint8_t>> messages,
+                                          midi::EncodedMessages messages,
                                           std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE);
     SendJob(const SendJob&) = delete;
     SendJob& operator=(const SendJob&) = delete;
@@ -62,8 +63,7 @@ private:
 
     SendJob() = default;
     static void run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
-                    const std::vector<std::vector<std::uint8_t>>& messages,
-                    std::chrono::microseconds per_byte);
+                    const midi::EncodedMessages& messages, std::chrono::microseconds per_byte);
 
     std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
     std::size_t count_ = 0;

@@ -27,6 +27,17 @@ namespace keys = core::keys;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
+
+// The rows these messages read as, encoded for a send.
+midi::EncodedMessages encoded(std::initializer_list<Bytes> messages) {
+    midi::EncodedMessages rows;
+    for (const Bytes& message : messages) {
+        for (const midi::Row& row : midi::parseMidiData(message)) {
+            rows.append(row);
+        }
+    }
+    return rows;
+}
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
 
 // A loaded command file, one output "out" and one input "in" offered, both chosen.
@@ -189,7 +200,7 @@ TEST(SendJobTest, OnlyAMessageTheOutputHoldsCountsAsSending) {
     fake.outputs = {"out"};
     fake.hangAfter("out", 0);
     const auto before = std::chrono::steady_clock::now();
-    const auto held = ports::SendJob::start(fake.openOutput("out"), {{0x90, 60, 1}});
+    const auto held = ports::SendJob::start(fake.openOutput("out"), encoded({{0x90, 60, 1}}));
     ASSERT_TRUE(eventually([&] { return held->sendingSince().has_value(); }));
     EXPECT_GE(*held->sendingSince(), before);
     fake.answer();
@@ -197,8 +208,8 @@ TEST(SendJobTest, OnlyAMessageTheOutputHoldsCountsAsSending) {
     EXPECT_FALSE(held->sendingSince());
 
     // An hour a byte: the second message waits for the cable long after the test.
-    const auto paced = ports::SendJob::start(fake.openOutput("out"), {{0xB0, 7, 1}, {0xB0, 7, 2}},
-                                             std::chrono::hours(1));
+    const auto paced = ports::SendJob::start(
+        fake.openOutput("out"), encoded({{0xB0, 7, 1}, {0xB0, 7, 2}}), std::chrono::hours(1));
     ASSERT_TRUE(eventually([&] { return paced->messagesSent() == 1; }));
     EXPECT_FALSE(paced->sendingSince());
     paced->cancel();
@@ -212,7 +223,7 @@ TEST(SendJobTest, EveryOneOfManySendsInARowReachesTheOutput) {
     const std::shared_ptr<core::MidiOutput> output = fake.openOutput("out");
     constexpr std::size_t SENDS = 3000;
     for (std::size_t send = 0; send < SENDS; ++send) {
-        const auto job = ports::SendJob::start(output, {{0xF8}});
+        const auto job = ports::SendJob::start(output, encoded({{0xF8}}));
         ASSERT_TRUE(eventually([&] { return job->finished(); })) << "send " << send;
     }
     EXPECT_EQ(fake.sent("out").size(), SENDS);
@@ -249,8 +260,8 @@ TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
 TEST(SendJobTest, StoppingDuringAWaitOfAMinuteEndsItAtOnceAndLeavesNoThread) {
     ports::FakePorts fake;
     fake.outputs = {"out"};
-    const auto job = ports::SendJob::start(fake.openOutput("out"), {{0xB0, 7, 1}, {0xB0, 7, 2}},
-                                           std::chrono::seconds(20));
+    const auto job = ports::SendJob::start(
+        fake.openOutput("out"), encoded({{0xB0, 7, 1}, {0xB0, 7, 2}}), std::chrono::seconds(20));
     ASSERT_TRUE(eventually([&] { return job->messagesSent() == 1; }));
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_TRUE(job->stop()) << "the thread was left running";
