@@ -7,6 +7,7 @@
 #include "rows/row_commands.hpp"
 #include "tree/file_commands.hpp"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -30,22 +31,22 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{keys::COPY_ROW, rows::copyRow},
     DispatchEntry{keys::DELETE_ROW, rows::deleteRow},
     DispatchEntry{keys::EDIT_ROW, rows::editRow},
-    DispatchEntry{keys::EXPORT_MIDI_FILE, rows::exportMidiFile},
+    DispatchEntry{keys::EXPORT_MIDI_FILE, rows::exportMidiFile, OnCapture::LeavesRunning},
     DispatchEntry{keys::SAVE_FILE, saveFile},
     // Keyboard only: no button raises these.
     DispatchEntry{keys::MOVE_ROW_UP, rows::moveRowUp},
     DispatchEntry{keys::MOVE_ROW_DOWN, rows::moveRowDown},
     DispatchEntry{keys::UNDO, rows::undoRowChange},
     DispatchEntry{keys::REDO, rows::redoRowChange},
-    DispatchEntry{keys::FIND, rows::findRow},
-    DispatchEntry{keys::FIND_NEXT, rows::findNextRow},
+    DispatchEntry{keys::FIND, rows::findRow, OnCapture::LeavesRunning},
+    DispatchEntry{keys::FIND_NEXT, rows::findNextRow, OnCapture::LeavesRunning},
     DispatchEntry{keys::MIDI_PORTS, ports::choosePorts},
-    DispatchEntry{keys::SEND_ROW, ports::sendRow},
-    DispatchEntry{keys::SEND_ALL_ROWS, ports::sendAllRows},
-    DispatchEntry{keys::CAPTURE, ports::toggleCapture},
-    DispatchEntry{keys::STOP_CAPTURE, ports::stopCaptureKey},
+    DispatchEntry{keys::SEND_ROW, ports::sendRow, OnCapture::LeavesRunning},
+    DispatchEntry{keys::SEND_ALL_ROWS, ports::sendAllRows, OnCapture::LeavesRunning},
+    DispatchEntry{keys::CAPTURE, ports::toggleCapture, OnCapture::LeavesRunning},
+    DispatchEntry{keys::STOP_CAPTURE, ports::stopCaptureKey, OnCapture::LeavesRunning},
     // Raised by a capture's input, through the window.
-    DispatchEntry{keys::CAPTURE_ARRIVED, ports::takeCapturedRows},
+    DispatchEntry{keys::CAPTURE_ARRIVED, ports::takeCapturedRows, OnCapture::LeavesRunning},
     // Raised by drops.
     DispatchEntry{keys::DROP_ROW, rows::dropRow},
     DispatchEntry{keys::DROP_FILE, tree::dropFile},
@@ -60,24 +61,24 @@ std::span<const DispatchEntry> dispatchTable() {
 
 bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table) {
-    // A capture puts rows in where it started: a command that changes the list, loads another
-    // or quits ends it first, and the rows it captured stay.
-    if (context.state.midi.capture && !ports::keepsCaptureRunning(event.key)) {
+    const auto entry =
+        std::find_if(table.begin(), table.end(),
+                     [&](const DispatchEntry& candidate) { return candidate.key == event.key; });
+    const bool ends_loop = event.key == keys::WINDOW_CLOSED || event.key == keys::QUIT;
+    if (context.state.midi.capture &&
+        (ends_loop || (entry != table.end() && entry->on_capture == OnCapture::Stops))) {
         ports::stopCapture(context);
     }
-    if (event.key == keys::WINDOW_CLOSED || event.key == keys::QUIT) {
+    if (ends_loop) {
         return false;
     }
-    for (const DispatchEntry& entry : table) {
-        if (entry.key == event.key) {
-            try {
-                entry.handler(context, event);
-            } catch (const std::exception& error) {
-                context.popups.message(error.what());
-            } catch (...) {
-                context.popups.message("Unexpected error");
-            }
-            break;
+    if (entry != table.end()) {
+        try {
+            entry->handler(context, event);
+        } catch (const std::exception& error) {
+            context.popups.message(error.what());
+        } catch (...) {
+            context.popups.message("Unexpected error");
         }
     }
     context.views.showUnsavedChanges(core::unsavedChangesText(context.state));

@@ -9,15 +9,23 @@ namespace app {
 
 using Handler = void (*)(core::Context&, const core::Event&);
 
+// What a command does to a capture under way, which puts rows in where it started: a command
+// that changes the list or loads another stops it first (the rows it captured stay); one that
+// only reads the rows, or decides for itself, leaves it running.
+enum class OnCapture { Stops, LeavesRunning };
+
 struct DispatchEntry {
     std::string_view key;
     Handler handler;
+    OnCapture on_capture = OnCapture::Stops;
 };
 
 // The handlers by key, in the order the loop tests them.
 std::span<const DispatchEntry> dispatchTable();
 
-// Runs the one handler whose key the event carries; events without one change nothing. An
+// Runs the one handler whose key the event carries, stopping a capture first where its entry
+// says so; events without one change nothing and leave a capture running, but Quit and the
+// window's closing, which end the loop, stop it. An
 // exception that escapes a handler becomes an error popup. Afterwards the views show whether
 // the row list holds unsaved changes. Returns false when the event ends the loop (the window
 // closed, or Quit).

@@ -6,7 +6,6 @@
 #include "ports/send_job.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string>
 
@@ -240,14 +239,6 @@ void stopCapture(core::Context& context) {
     }
     context.console << '\n';
     capture.reset();
-}
-
-bool keepsCaptureRunning(std::string_view key) {
-    // The capture's own commands decide for themselves.
-    constexpr std::array KEEP = {keys::LIST,         keys::FIND,           keys::FIND_NEXT,
-                                 keys::SEND_ROW,     keys::SEND_ALL_ROWS,  keys::CAPTURE,
-                                 keys::STOP_CAPTURE, keys::CAPTURE_ARRIVED};
-    return std::find(KEEP.begin(), KEEP.end(), key) != KEEP.end();
 }
 
 } // namespace ports

@@ -22,8 +22,5 @@ void takeCapturedRows(core::Context& context, const core::Event& event);
 // Ends a capture under way, if any: the rows captured so far stay, as one undo step, and the
 // console says how many there were.
 void stopCapture(core::Context& context);
-// Whether a capture under way goes on through the event: selecting, finding and sending do
-// not change the row list; every other command stops it first.
-bool keepsCaptureRunning(std::string_view key);
 
 } // namespace ports

@@ -474,6 +474,30 @@ TEST_F(PortsTest, SelectingFindingAndSendingLeaveACaptureRunning) {
     EXPECT_EQ(state.listbox_data.size(), 4U);
 }
 
+// Export as MIDI File only reads the rows: the capture goes on.
+TEST_F(PortsTest, ExportingLeavesACaptureRunning) {
+    press(keys::CAPTURE);
+    popups.answers = {std::nullopt}; // the save dialog, cancelled
+    press(keys::EXPORT_MIDI_FILE);
+    EXPECT_TRUE(state.midi.capture);
+    EXPECT_TRUE(fake.play("in", {0x90, 1, 1}));
+}
+
+// Whether a command stops a capture first is its dispatch entry's word, for every entry alike:
+// each runs here with a handler that does nothing.
+TEST_F(PortsTest, EachCommandStopsACaptureOrLeavesItRunningAsItsEntrySays) {
+    for (const app::DispatchEntry& entry : app::dispatchTable()) {
+        press(keys::CAPTURE);
+        ASSERT_TRUE(state.midi.capture);
+        const app::DispatchEntry idle{entry.key, [](core::Context&, const core::Event&) {},
+                                      entry.on_capture};
+        app::dispatch(context, {std::string(entry.key), {}, {}}, std::span(&idle, 1));
+        EXPECT_EQ(state.midi.capture.has_value(), entry.on_capture == app::OnCapture::LeavesRunning)
+            << entry.key;
+        ports::stopCapture(context);
+    }
+}
+
 TEST_F(PortsTest, AnInputThatVanishesMidCaptureGivesThePopupAndKeepsItsRows) {
     press(keys::CAPTURE, {0});
     fake.play("in", {0x90, 1, 1});
