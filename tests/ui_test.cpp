@@ -1,6 +1,7 @@
 #include "app/dispatch.hpp"
 #include "core/event_keys.hpp"
 #include "midi_test_support.hpp"
+#include "ui/commands.hpp"
 #include "ui/icons.hpp"
 #include "ui/list_model.hpp"
 #include "ui/main_window.hpp"
@@ -508,6 +509,43 @@ using MainWindow = WidgetTest;
 #else
 #define SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS() static_cast<void>(0)
 #endif
+
+// A button's tooltip names every key the command table gives its command, or a step of it, and
+// none where the table gives none: a button, its menu item and its keys cannot disagree.
+TEST_F(MainWindow, EveryButtonsTooltipNamesTheKeysOfItsCommandInTheTable) {
+    const core::TreeData tree = sampleTree();
+    const midi::RowList rows;
+    Window w(&tree, &rows);
+    std::vector<ui::ButtonKey> buttons(ui::FILE_BUTTONS.begin(), ui::FILE_BUTTONS.end());
+    buttons.insert(buttons.end(), ui::ROW_BUTTONS.begin(), ui::ROW_BUTTONS.end());
+    buttons.insert(buttons.end(), ui::BOTTOM_BUTTONS.begin(), ui::BOTTOM_BUTTONS.end());
+    for (const ui::ButtonKey& entry : buttons) {
+        SCOPED_TRACE(entry.key);
+        auto* button = w.find<QPushButton>(std::string(entry.key).c_str());
+        ASSERT_NE(button, nullptr);
+        const QString tooltip = button->toolTip();
+        bool any = false;
+        for (const ui::Command& command : ui::COMMANDS) {
+            if (command.event != entry.key && command.step_of != entry.key) {
+                continue;
+            }
+            for (const std::string_view key : command.keys) {
+                if (!key.empty()) {
+                    any = true;
+                    EXPECT_TRUE(tooltip.contains(
+                        QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))))
+                        << tooltip.toStdString() << " lacks " << key;
+                }
+            }
+        }
+        EXPECT_EQ(tooltip.contains(u'('), any) << tooltip.toStdString();
+    }
+    EXPECT_EQ(w.find<QPushButton>("_EditRow_")->toolTip(),
+              QStringLiteral("Select a row, then click button (Return, Enter or F2 in the list)"));
+    EXPECT_EQ(w.find<QPushButton>("_MoveRow_")->toolTip(),
+              QStringLiteral("Select a row, then click button (Ctrl+Up and Ctrl+Down move by one "
+                             "in the list)"));
+}
 
 TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
     SKIP_SIZES_UNDER_OFFSCREEN_WINDOWS();

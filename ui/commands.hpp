@@ -3,38 +3,40 @@
 #include "core/event_keys.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
-// A push button of the main window and the event it raises.
+// A push button of the main window and the event it raises. Its tooltip names the keys that
+// COMMANDS gives the same event (keysText).
 struct ButtonKey {
     std::string_view caption;
     std::string_view key;
-    std::string_view shortcuts; // as the tooltip names them; empty when there are none
 };
 
 inline constexpr std::array<ButtonKey, 6> FILE_BUTTONS{{
-    {"New Folder", core::keys::NEW_FOLDER, ""},
-    {"New File", core::keys::NEW_FILE, ""},
-    {"Rename", core::keys::RENAME_FILE, ""},
-    {"Move", core::keys::MOVE_FILE, ""},
-    {"Copy", core::keys::COPY_FILE, ""},
-    {"Delete", core::keys::DELETE_FILE, "Delete in the tree"},
+    {"New Folder", core::keys::NEW_FOLDER},
+    {"New File", core::keys::NEW_FILE},
+    {"Rename", core::keys::RENAME_FILE},
+    {"Move", core::keys::MOVE_FILE},
+    {"Copy", core::keys::COPY_FILE},
+    {"Delete", core::keys::DELETE_FILE},
 }};
 
 inline constexpr std::array<ButtonKey, 5> ROW_BUTTONS{{
-    {"Edit", core::keys::EDIT_ROW, "Enter or F2 in the list"},
-    {"New", core::keys::NEW_ROW, "Insert or Ctrl+N"},
-    {"Move", core::keys::MOVE_ROW, "Ctrl+Up and Ctrl+Down move by one"},
-    {"Copy", core::keys::COPY_ROW, ""},
-    {"Delete", core::keys::DELETE_ROW, "Delete in the list"},
+    {"Edit", core::keys::EDIT_ROW},
+    {"New", core::keys::NEW_ROW},
+    {"Move", core::keys::MOVE_ROW},
+    {"Copy", core::keys::COPY_ROW},
+    {"Delete", core::keys::DELETE_ROW},
 }};
 
 // The bottom row's two buttons, which have no key and raise their captions.
 inline constexpr std::array<ButtonKey, 2> BOTTOM_BUTTONS{{
-    {"Quit", core::keys::QUIT, "Ctrl+Q"},
-    {"Save File", core::keys::SAVE_FILE, "Ctrl+S"},
+    {"Quit", core::keys::QUIT},
+    {"Save File", core::keys::SAVE_FILE},
 }};
 
 // Where a key works: anywhere in the window, or only while the tree or the list has focus.
@@ -56,6 +58,8 @@ struct Command {
     // What the item says instead while its command is under way, for a command that the same
     // item stops again; empty where the text never changes.
     std::string_view other_caption{};
+    // For a key that does one step of another command (Move Row by one): that command's event.
+    std::string_view step_of{};
 };
 
 inline constexpr std::array<Command, 26> COMMANDS{{
@@ -134,10 +138,75 @@ inline constexpr std::array<Command, 26> COMMANDS{{
     // Keys only.
     {.event = core::keys::STOP_CAPTURE, .keys = {"Escape"}},
     {.event = core::keys::FIND_NEXT, .keys = {"F3"}},
-    {.event = core::keys::MOVE_ROW_UP, .keys = {"Ctrl+Up"}, .scope = KeyScope::List},
-    {.event = core::keys::MOVE_ROW_DOWN, .keys = {"Ctrl+Down"}, .scope = KeyScope::List},
+    {.event = core::keys::MOVE_ROW_UP,
+     .keys = {"Ctrl+Up"},
+     .scope = KeyScope::List,
+     .step_of = core::keys::MOVE_ROW},
+    {.event = core::keys::MOVE_ROW_DOWN,
+     .keys = {"Ctrl+Down"},
+     .scope = KeyScope::List,
+     .step_of = core::keys::MOVE_ROW},
     {.event = core::keys::SAVE_FILE, .keys = {"Ctrl+S"}},
     {.event = core::keys::QUIT, .keys = {"Ctrl+Q"}},
 }};
+
+namespace detail {
+
+inline std::string joined(const std::vector<std::string_view>& words, std::string_view last_join) {
+    std::string text;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        if (at > 0) {
+            text += at + 1 == words.size() ? last_join : std::string_view(", ");
+        }
+        text += words[at];
+    }
+    return text;
+}
+
+inline std::string_view whereText(KeyScope scope) {
+    switch (scope) {
+    case KeyScope::Tree:
+        return " in the tree";
+    case KeyScope::List:
+        return " in the list";
+    case KeyScope::Window:
+        break;
+    }
+    return "";
+}
+
+} // namespace detail
+
+// The keys of an event as a button's tooltip names them, from COMMANDS: "Insert or Ctrl+N",
+// "Delete in the list", "Ctrl+Up and Ctrl+Down move by one in the list"; empty when none.
+inline std::string keysText(std::string_view event) {
+    std::vector<std::string> parts;
+    std::vector<std::string_view> steps;
+    KeyScope steps_scope = KeyScope::Window;
+    for (const Command& command : COMMANDS) {
+        std::vector<std::string_view> keys;
+        for (const std::string_view key : command.keys) {
+            if (!key.empty()) {
+                keys.push_back(key);
+            }
+        }
+        if (command.event == event && !keys.empty()) {
+            parts.push_back(detail::joined(keys, " or ") +
+                            std::string(detail::whereText(command.scope)));
+        } else if (command.step_of == event) {
+            steps.insert(steps.end(), keys.begin(), keys.end());
+            steps_scope = command.scope;
+        }
+    }
+    if (!steps.empty()) {
+        parts.push_back(detail::joined(steps, " and ") + " move by one" +
+                        std::string(detail::whereText(steps_scope)));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
 
 } // namespace ui

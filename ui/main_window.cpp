@@ -159,8 +159,8 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
         std::vector<QPushButton*> buttons;
         for (const ButtonKey& entry : table) {
             QString tooltip = group_tooltip;
-            if (!entry.shortcuts.empty()) {
-                tooltip += QStringLiteral(" (") + qtText(entry.shortcuts) + QStringLiteral(")");
+            if (const std::string keys = keysText(entry.key); !keys.empty()) {
+                tooltip += QStringLiteral(" (") + qtText(keys) + QStringLiteral(")");
             }
             auto* button = makeButton(qtText(entry.caption), entry.key, tooltip);
             button->setAccessibleDescription(tooltip);
@@ -234,8 +234,9 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     std::vector<QPushButton*> bottom_buttons;
     for (const ButtonKey& entry : BOTTOM_BUTTONS) {
         const QString caption = qtText(entry.caption);
-        bottom_buttons.push_back(makeButton(
-            caption, entry.key, caption + QStringLiteral(" (") + qtText(entry.shortcuts) + u')'));
+        bottom_buttons.push_back(
+            makeButton(caption, entry.key,
+                       caption + QStringLiteral(" (") + qtText(keysText(entry.key)) + u')'));
     }
     auto* quit = bottom_buttons[0];
     auto* save = bottom_buttons[1];
