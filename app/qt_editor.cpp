@@ -6,7 +6,7 @@
 #include "app/focus_returning_popups.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "ports/ports_dialog.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "rows/edit_dialog.hpp"
@@ -111,7 +111,7 @@ int runEditor(int argc, char** argv) {
     const auto handle = [&](const std::string& key) {
         // A popup's own event loop runs the watch while a handler waits for the answer: what a
         // capture received is taken once that handler is done, never in the middle of it.
-        if (!running || (dispatching && key == core::keys::CAPTURE_ARRIVED)) {
+        if (!running || (dispatching && key == core::events::CAPTURE_ARRIVED)) {
             return;
         }
         const QScopedValueRollback dispatching_now(dispatching, true);
@@ -130,7 +130,7 @@ int runEditor(int argc, char** argv) {
     };
     QObject::connect(&capture_watch, &QTimer::timeout, [&] {
         if (core::captureWaiting(state)) {
-            handle(std::string(core::keys::CAPTURE_ARRIVED));
+            handle(std::string(core::events::CAPTURE_ARRIVED));
         }
     });
     window.setEventHandler(handle);

@@ -3,7 +3,7 @@
 // as the far end sees it. scripts/bench.sh prints them beside their baselines.
 #include "app/dispatch.hpp"
 #include "bench/fixtures.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/popups.hpp"
 #include "core/state.hpp"
 #include "midi/reader.hpp"
@@ -191,7 +191,7 @@ void BM_Capture(benchmark::State& bench_state) {
         const auto start = Clock::now();
         app::dispatch(*editor.context, editor.window->eventFor(key));
         editor.window->repaint();
-        if (key == core::keys::CAPTURE_ARRIVED) {
+        if (key == core::events::CAPTURE_ARRIVED) {
             batch_ms.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
@@ -199,7 +199,7 @@ void BM_Capture(benchmark::State& bench_state) {
     editor.window->setEventHandler(handle);
     std::size_t lost = 0;
     for (auto _ : bench_state) {
-        const core::Event capture{std::string(core::keys::CAPTURE), {}, {rows.size() / 2}, {}};
+        const core::Event capture{std::string(core::events::CAPTURE), {}, {rows.size() / 2}, {}};
         ports::toggleCapture(*editor.context, capture);
         sender.play(flood);
         const auto deadline = Clock::now() + 10s; // only when messages were lost
@@ -208,7 +208,7 @@ void BM_Capture(benchmark::State& bench_state) {
                Clock::now() < deadline) {
             std::this_thread::sleep_for(core::CAPTURE_WATCH_INTERVAL);
             if (core::captureWaiting(editor.state)) {
-                handle(std::string(core::keys::CAPTURE_ARRIVED));
+                handle(std::string(core::events::CAPTURE_ARRIVED));
             }
         }
         ports::toggleCapture(*editor.context, capture);
@@ -291,7 +291,7 @@ void BM_SendRate(benchmark::State& bench_state) {
     double carried_bytes = 0;
     std::size_t lost = 0;
     for (auto _ : bench_state) {
-        ports::sendAllRows(*editor.context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+        ports::sendAllRows(*editor.context, {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
         const auto arrivals = receiver.waitForBytes(total);
         std::size_t received = 0;
         for (const auto& arrival : arrivals) {

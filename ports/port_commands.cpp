@@ -1,6 +1,6 @@
 #include "ports/port_commands.hpp"
 
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "ports/send_job.hpp"
@@ -13,7 +13,7 @@ namespace ports {
 
 namespace {
 
-namespace keys = core::keys;
+namespace events = core::events;
 
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";

@@ -3,7 +3,7 @@
 #include "app/save_file.hpp"
 #include "app/startup.hpp"
 #include "core/durable_files.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
@@ -280,7 +280,7 @@ TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
     EXPECT_EQ(console.str(), before);
     EXPECT_EQ(views.list_refreshes, 1);
     EXPECT_FALSE(dispatch({"Quit", {}, {}}));
-    EXPECT_FALSE(dispatch({std::string(core::keys::WINDOW_CLOSED), {}, {}}));
+    EXPECT_FALSE(dispatch({std::string(core::events::WINDOW_CLOSED), {}, {}}));
     EXPECT_TRUE(popups.calls.empty());
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
 }

@@ -1,7 +1,7 @@
 // Drops through the real window, models and handlers, as the user makes them.
 #include "app/dispatch.hpp"
 #include "app/qt_editor.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/paths.hpp"
 #include "midi_test_support.hpp"
 #include "sample_card.hpp"
@@ -43,8 +43,8 @@ struct Editor {
     Editor& operator=(const Editor&) = delete;
 
     ui::MainWindow& window() { return *window_; }
-    QTreeView* tree() { return widget<QTreeView>(*window_, core::keys::TREE); }
-    QListView* list() { return widget<QListView>(*window_, core::keys::LIST); }
+    QTreeView* tree() { return widget<QTreeView>(*window_, core::events::TREE); }
+    QListView* list() { return widget<QListView>(*window_, core::events::LIST); }
     // The tree's keys join names with the system's separator.
     QModelIndex node(const std::string& relative) {
         auto* model = qobject_cast<ui::TreeModel*>(tree()->model());
@@ -84,7 +84,7 @@ TEST(DragAndDrop, RowOneOntoRowThreeIsMoveRowOneToThreeAndCtrlZPutsItBack) {
 
     editor.selectRow(0);
     editor.popups.answers = {"3"};
-    widget<QPushButton>(editor.window(), core::keys::MOVE_ROW)->click();
+    widget<QPushButton>(editor.window(), core::events::MOVE_ROW)->click();
     const midi::RowList moved = editor.state.listbox_data;
     ASSERT_NE(moved, loaded);
     editor.pressCtrlZ();

@@ -3,7 +3,7 @@
 // names those two letters in CARD_DRIVE_LETTERS.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "handler_harness.hpp"
 
 #include <cstdlib>
@@ -102,8 +102,8 @@ TEST_F(DriveLettersTest, TheCardOnTheDriveIsListedLoadedAndSaved) {
     EXPECT_EQ(console.str(), "MIDI commands read: 1\n");
 
     popups.answers = {"Yes"};
-    ASSERT_TRUE(app::dispatch(context, {std::string(core::keys::COPY_ROW), {}, {0}}));
-    ASSERT_TRUE(app::dispatch(context, {std::string(core::keys::SAVE_FILE), {}, {}}));
+    ASSERT_TRUE(app::dispatch(context, {std::string(core::events::COPY_ROW), {}, {0}}));
+    ASSERT_TRUE(app::dispatch(context, {std::string(core::events::SAVE_FILE), {}, {}}));
     std::ifstream saved(file->key, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_EQ(bytes, "\x90\x3C\x64\x90\x3C\x64");

@@ -1,6 +1,6 @@
 // The RtMidi ports through a real JACK server of the test's own: listing, opening, sending,
 // receiving, and the port commands over them.
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/files.hpp"
 #include "handler_harness.hpp"
 #include "jack_server.hpp"
@@ -285,7 +285,7 @@ protected:
                std::chrono::steady_clock::now() < deadline) {
             if (core::captureWaiting(editor.state)) {
                 ports::takeCapturedRows(editor.context,
-                                        {std::string(core::keys::CAPTURE_ARRIVED), {}, {}, {}});
+                                        {std::string(core::events::CAPTURE_ARRIVED), {}, {}, {}});
             }
             std::this_thread::sleep_for(1ms);
         }
@@ -314,7 +314,7 @@ TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
     for (int attempt = 0; attempt < 3 && received != expected; ++attempt) {
         TestInput test_input;
         editor.state.midi.output.reset(); // connected to the input of the attempt before
-        ports::sendAllRows(editor.context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+        ports::sendAllRows(editor.context, {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
         received = joined(test_input.waitForBytes(expected.size()));
     }
 
@@ -354,7 +354,7 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
     rows = midi::parseMidiData(before);
     const midi::RowList loaded = rows;
     editor.state.midi.chosen.input = TestOutput::LISTED;
-    const core::Event capture{std::string(core::keys::CAPTURE), {}, {0}, {}};
+    const core::Event capture{std::string(core::events::CAPTURE), {}, {0}, {}};
 
     ports::toggleCapture(editor.context, capture);
     ASSERT_TRUE(editor.state.midi.capture);
@@ -378,7 +378,7 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
 TEST_F(JackCommandsTest, ACaptureStopsWithTheServersMessageWhenTheServerDies) {
     TestOutput test_output;
     editor.state.midi.chosen.input = TestOutput::LISTED;
-    const core::Event capture{std::string(core::keys::CAPTURE), {}, {}, {}};
+    const core::Event capture{std::string(core::events::CAPTURE), {}, {}, {}};
     ports::toggleCapture(editor.context, capture);
     ASSERT_TRUE(editor.state.midi.capture);
     test_output.send({{0x90, 0x3C, 0x64}});
@@ -452,7 +452,7 @@ TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
     const midi::RowList loaded = rows;
     editor.state.midi.chosen.output = TestInput::LISTED;
 
-    ports::sendAllRows(context, {std::string(core::keys::SEND_ALL_ROWS), {}, {}, {}});
+    ports::sendAllRows(context, {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
     server->thaw();
 
     EXPECT_FALSE(popups.fault) << "the sending was over before the fault";

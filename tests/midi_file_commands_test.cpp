@@ -1,6 +1,6 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/paths.hpp"
 #include "handler_harness.hpp"
 #include "midi/midi_file.hpp"
@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace keys = core::keys;
+namespace events = core::events;
 
 // A format 0 file: a track name, a note with running status, a sysex, a program change. Its two
 // meta events are the name and the end of the track.
@@ -89,7 +89,7 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     const std::string source = elsewhere.file("song.mid", smallMidiFile());
     select(GetParam().selected, GetParam().type);
     popups.answers = {source};
-    press(keys::IMPORT_MIDI_FILE);
+    press(events::IMPORT_MIDI_FILE);
     const std::string destination = formed(GetParam().lands_in);
     const std::string key = card.path(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
@@ -110,7 +110,7 @@ TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     select("Songs", "dir");
     popups.answers = {taken, damaged, missing, std::nullopt};
     for (int i = 0; i < 4; ++i) {
-        press(keys::IMPORT_MIDI_FILE);
+        press(events::IMPORT_MIDI_FILE);
     }
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64}));
@@ -133,9 +133,9 @@ TEST_F(MidiFileCommandsTest, EntriesThatAreNotRegularFilesAreRefusedWithoutWriti
     ASSERT_EQ(mkfifo(dropped_pipe.c_str(), 0600), 0);
     select("Songs", "dir");
     popups.answers = {pipe, std::string("/dev/zero")};
-    press(keys::IMPORT_MIDI_FILE);
-    press(keys::IMPORT_MIDI_FILE);
-    core::Event drop{std::string(keys::DROP_FILES), {}, {}, {}};
+    press(events::IMPORT_MIDI_FILE);
+    press(events::IMPORT_MIDI_FILE);
+    core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {pipe, dropped_pipe};
     drop.drop.target_key = card.path("Songs");
     app::dispatch(context, drop);
@@ -159,7 +159,7 @@ TEST_F(MidiFileCommandsTest, EntriesThatAreNotRegularFilesAreRefusedWithoutWriti
 TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCopied) {
     const std::string midi_file = elsewhere.file("drum.MID", smallMidiFile());
     const std::string command_file = elsewhere.file("b.srq", {0xC0, 0x01});
-    core::Event drop{std::string(keys::DROP_FILES), {}, {}, {}};
+    core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {midi_file, command_file};
     drop.drop.target_key = card.path("Songs");
     app::dispatch(context, drop);
@@ -175,7 +175,7 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
     state.listbox_data = midi::parseMidiData(Bytes{0x90, 0x3C, 0x64, 0xF8, 0xB0, 0x07, 0x5A});
     const std::string destination = card.path("Songs/a.mid");
     popups.answers = {destination};
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     EXPECT_EQ(popups.save_proposals, std::vector<std::string>{formed("Songs/a.mid")});
     EXPECT_EQ(card.bytes("Songs/a.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
     EXPECT_EQ(console.str(), "Export MIDI file " + destination +
@@ -186,13 +186,13 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
 
 TEST_F(MidiFileCommandsTest, ExportReplacesWhatTheChooserAgreedToReplaceAndRefusesWithoutAFile) {
     const std::string destination = elsewhere.file("out.mid", {1, 2, 3});
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     select("Songs/a.srq", "file");
     state.listbox_data = midi::parseMidiData(Bytes{0xC0, 0x05});
     popups.answers = {std::nullopt, destination};
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     EXPECT_EQ(elsewhere.bytes("out.mid"), (Bytes{1, 2, 3})) << "cancelled";
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     EXPECT_EQ(elsewhere.bytes("out.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
     EXPECT_EQ(elsewhere.listing(), std::vector<std::string>{"out.mid"}) << "no temporary left";
     EXPECT_EQ(popups.calls.front(), (PopupCall{"message", "You must first select a .srq file."}));
@@ -205,9 +205,9 @@ TEST_F(MidiFileCommandsTest, AnExportedListImportsBackAsTheSameChannelRows) {
     state.listbox_data = midi::parseMidiData(bytes);
     const std::string exported = elsewhere.path("round.mid");
     popups.answers = {exported, exported};
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     select("", "dir");
-    press(keys::IMPORT_MIDI_FILE);
+    press(events::IMPORT_MIDI_FILE);
     midi::RowList channel_rows = midi::parseMidiData(bytes);
     std::erase_if(channel_rows, [](const midi::Row& row) {
         return std::holds_alternative<midi::MarkerRow>(row);

@@ -1,5 +1,5 @@
 #include "app/qt_editor.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/tree_data.hpp"
 #include "temp_card.hpp"
 #include "ui/tree_model.hpp"
@@ -12,7 +12,7 @@ namespace {
 
 QTreeView* treeView(ui::MainWindow& window) {
     return window.findChild<QTreeView*>(QString::fromUtf8(
-        core::keys::TREE.data(), static_cast<qsizetype>(core::keys::TREE.size())));
+        core::events::TREE.data(), static_cast<qsizetype>(core::events::TREE.size())));
 }
 
 TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {

@@ -1,7 +1,7 @@
 #include "allocation_watch.hpp"
 #include "app/dispatch.hpp"
 #include "core/capture_queue.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace keys = core::keys;
+namespace events = core::events;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
@@ -61,7 +61,7 @@ protected:
     // Takes in what the capture received, as the window does when it looks.
     void takeArrivals() {
         if (core::captureWaiting(state)) {
-            press(keys::CAPTURE_ARRIVED);
+            press(events::CAPTURE_ARRIVED);
         }
     }
     std::vector<PopupCall> messages(std::initializer_list<std::string_view> texts) const {
@@ -100,7 +100,7 @@ class SendRowTest : public PortsTest, public testing::WithParamInterface<SendCas
 TEST_P(SendRowTest, SendsTheBytesSaveFileWritesForTheRow) {
     state.listbox_data = midi::parseMidiData(GetParam().row);
     ASSERT_EQ(state.listbox_data.size(), 1U);
-    press(keys::SEND_ROW, {0});
+    press(events::SEND_ROW, {0});
     EXPECT_EQ(fake.sent("out"), std::vector<Bytes>{GetParam().expected});
     EXPECT_EQ(midi::encodeRows(state.listbox_data), GetParam().expected);
     EXPECT_TRUE(popups.calls.empty());
@@ -110,24 +110,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, SendRowTest, testing::ValuesIn(SEND_CASES), caseN
 
 TEST_F(PortsTest, SendRowSendsACopiedAndAnEditedRowAsTheyNowStand) {
     popups.answers = {"Yes"};
-    press(keys::COPY_ROW, {1});
+    press(events::COPY_ROW, {1});
     ASSERT_EQ(state.listbox_data.size(), 4U);
     popups.edited = {midi::makeCommandRow("NoteOn:64 E4 33 CH:2", midi::NOTE_ON, 64, 33, 2)};
-    press(keys::EDIT_ROW, {0});
-    press(keys::SEND_ROW, {3});
-    press(keys::SEND_ROW, {0});
+    press(events::EDIT_ROW, {0});
+    press(events::SEND_ROW, {3});
+    press(events::SEND_ROW, {0});
     EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{{0xB3, 7, 90}, {0x92, 64, 33}}));
 }
 
 TEST_F(PortsTest, SendRowRefusesWhatItCannotSend) {
     state.listbox_data.push_back(midi::MarkerRow{midi::Marker::SPP});
-    press(keys::SEND_ROW);
-    press(keys::SEND_ROW, {3});
+    press(events::SEND_ROW);
+    press(events::SEND_ROW, {3});
     state.midi.chosen.output.clear();
-    press(keys::SEND_ROW, {0});
+    press(events::SEND_ROW, {0});
     context.ports = nullptr;
     state.midi.chosen.output = "out";
-    press(keys::SEND_ROW, {0});
+    press(events::SEND_ROW, {0});
     EXPECT_EQ(popups.calls, messages({"You must select a row to send", "SPP rows cannot be sent",
                                       NO_OUTPUT, NO_OUTPUT}));
     EXPECT_TRUE(fake.sent("out").empty());
@@ -137,7 +137,7 @@ TEST_F(PortsTest, SendAllRowsSendsEveryRowButTheSppRowsInOrder) {
     state.listbox_data = midi::parseMidiData(
         Bytes{0xF2, 0, 0, 0x90, 60, 100, 0xF8, 0xFA, 0xF2, 1, 1, 0xC0, 5, 0xFC});
     const midi::RowList before = state.listbox_data;
-    press(keys::SEND_ALL_ROWS);
+    press(events::SEND_ALL_ROWS);
     EXPECT_EQ(fake.sent("out"),
               (std::vector<Bytes>{{0x90, 60, 100}, {0xF8}, {0xFA}, {0xC0, 5}, {0xFC}}));
     EXPECT_EQ(console.str(), "Not sent: 2 SPP rows\n");
@@ -155,10 +155,10 @@ TEST_F(PortsTest, APortThatIsGoneOrVanishesMidSendGivesThePopupAndChangesNoRow) 
             fake.answer();
         }
     };
-    press(keys::SEND_ALL_ROWS);
+    press(events::SEND_ALL_ROWS);
     popups.each_wait_poll = nullptr;
     // The output is opened again for the next send, and is found gone.
-    press(keys::SEND_ROW, {0});
+    press(events::SEND_ROW, {0});
     EXPECT_EQ(popups.calls, messages({"MIDI port is gone: out", "MIDI port not found: out"}));
     EXPECT_EQ(fake.sent("out").size(), 1U);
     EXPECT_EQ(state.listbox_data, before);
@@ -171,7 +171,7 @@ TEST_F(PortsTest, ASendThatStopsAnsweringIsGivenUpAfterTwoSeconds) {
     state.midi.send_timings.stall_limit = std::chrono::milliseconds(100);
     fake.hangAfter("out", 1);
     const auto pressed = std::chrono::steady_clock::now();
-    press(keys::SEND_ALL_ROWS);
+    press(events::SEND_ALL_ROWS);
     EXPECT_GE(std::chrono::steady_clock::now() - pressed, state.midi.send_timings.stall_limit);
     EXPECT_EQ(popups.calls, messages({"The MIDI output stopped answering"}));
     EXPECT_EQ(fake.sent("out").size(), 1U);
@@ -245,7 +245,7 @@ TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
         ASSERT_TRUE(eventually([&] { return !fake.sent("out").empty(); }));
     };
     popups.cancel_wait_after_polls = 1;
-    press(keys::SEND_ALL_ROWS);
+    press(events::SEND_ALL_ROWS);
     const std::size_t sent = fake.sent("out").size();
     ASSERT_TRUE(eventually([&] { return output.expired() || fake.sent("out").size() != sent; }))
         << "the send's thread still holds the output";
@@ -349,19 +349,19 @@ TEST(CaptureQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLo
 TEST_F(PortsTest, MidiPortsOffersThePortsFoundAndKeepsTheChoiceForTheRun) {
     fake.outputs = {"out", "synth"};
     fake.inputs = {"in", "keys"};
-    press(keys::SEND_ROW, {0});
+    press(events::SEND_ROW, {0});
     ASSERT_NE(state.midi.output, nullptr);
     popups.port_choices = {std::nullopt, core::PortChoice{"synth", ""}};
-    press(keys::MIDI_PORTS);
+    press(events::MIDI_PORTS);
     EXPECT_EQ(state.midi.chosen, (core::PortChoice{"out", "in"}));
     EXPECT_NE(state.midi.output, nullptr);
-    press(keys::MIDI_PORTS);
+    press(events::MIDI_PORTS);
     EXPECT_EQ(popups.ports_offered,
               (std::vector<std::vector<std::string>>{
                   {"out", "synth"}, {"in", "keys"}, {"out", "synth"}, {"in", "keys"}}));
     EXPECT_EQ(state.midi.chosen, (core::PortChoice{"synth", ""}));
     EXPECT_EQ(state.midi.output, nullptr) << "the old output is closed";
-    press(keys::SEND_ROW, {1});
+    press(events::SEND_ROW, {1});
     EXPECT_EQ(fake.sent("synth"), (std::vector<Bytes>{{0xB3, 7, 90}}));
 }
 
@@ -369,7 +369,7 @@ TEST_F(PortsTest, MidiPortsOffersThePortsFoundAndKeepsTheChoiceForTheRun) {
 
 TEST_F(PortsTest, CaptureInsertsReaderRowsAfterTheSelectedRowAsOneUndoStep) {
     const midi::RowList before = state.listbox_data;
-    press(keys::CAPTURE, {0});
+    press(events::CAPTURE, {0});
     ASSERT_TRUE(state.midi.capture);
     // Running status inside a message, every real-time kind, a sysex and an SPP.
     const std::vector<Bytes> stream{
@@ -392,27 +392,27 @@ TEST_F(PortsTest, CaptureInsertsReaderRowsAfterTheSelectedRowAsOneUndoStep) {
     EXPECT_EQ(views.unsaved_changes, "Unsaved changes: A:/syx/song.srq")
         << "a capture's rows are unsaved before it stops";
 
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     EXPECT_FALSE(state.midi.capture);
     EXPECT_FALSE(fake.play("in", {0x90, 1, 1})) << "the input is closed";
     EXPECT_EQ(console.str(), "Capture from MIDI input in\n"
                              "Capture stopped: 6 rows, 1 system exclusive messages left out\n");
-    press(keys::UNDO);
+    press(events::UNDO);
     EXPECT_EQ(describe(state.listbox_data), describe(before));
     EXPECT_EQ(views.unsaved_changes, "");
     EXPECT_EQ(views.selected_row, 0U);
-    press(keys::REDO);
+    press(events::REDO);
     EXPECT_EQ(describe(state.listbox_data), describe(expected));
     EXPECT_TRUE(popups.calls.empty());
 }
 
 TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     fake.play("in", {0x90, 1, 1});
     fake.play("in", {0x90, 2, 2});
     EXPECT_TRUE(views.takeRaisedLater().empty()) << "the input's thread wakes nothing";
     EXPECT_TRUE(core::captureWaiting(state));
-    press(keys::CAPTURE_ARRIVED);
+    press(events::CAPTURE_ARRIVED);
     EXPECT_FALSE(core::captureWaiting(state)) << "one batch takes all that waited";
     fake.play("in", {0x90, 3, 3});
     takeArrivals();
@@ -424,14 +424,14 @@ TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
 
 TEST_F(PortsTest, ACaptureThatCannotKeepUpSaysHowManyMessagesItLost) {
     state.midi.capture_room = 8; // two notes and a program change
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     for (const Bytes& message : {Bytes{0x90, 1, 1}, Bytes{0x90, 2, 2}, Bytes{0x90, 3, 3},
                                  Bytes{0xC0, 5}, Bytes{0xF0, 1, 0xF7}, Bytes{0x90, 4, 4}}) {
         fake.play("in", message);
     }
     takeArrivals();
     fake.play("in", {0x90, 5, 5});
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     EXPECT_EQ(midi::encodeRows({state.listbox_data.begin() + 3, state.listbox_data.end()}),
               (Bytes{0x90, 1, 1, 0x90, 2, 2, 0xC0, 5, 0x90, 5, 5}));
     EXPECT_EQ(console.str(), "Capture from MIDI input in\n"
@@ -444,7 +444,7 @@ TEST_F(PortsTest, ACaptureThatCannotKeepUpSaysHowManyMessagesItLost) {
 class CaptureStoppedByTest : public PortsTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(CaptureStoppedByTest, KeepsTheRowsCapturedSoFar) {
-    press(keys::CAPTURE, {2});
+    press(events::CAPTURE, {2});
     console.str("");
     fake.play("in", {0x90, 1, 1});
     popups.answers = {"Yes", "Yes"};
@@ -464,21 +464,21 @@ INSTANTIATE_TEST_SUITE_P(Commands, CaptureStoppedByTest,
                                          "_MidiPorts_"));
 
 TEST_F(PortsTest, SelectingFindingAndSendingLeaveACaptureRunning) {
-    press(keys::CAPTURE);
-    for (const std::string_view key : {keys::LIST, keys::SEND_ROW, keys::SEND_ALL_ROWS}) {
+    press(events::CAPTURE);
+    for (const std::string_view key : {events::LIST, events::SEND_ROW, events::SEND_ALL_ROWS}) {
         press(key, {0});
     }
     EXPECT_TRUE(state.midi.capture);
     EXPECT_TRUE(fake.play("in", {0x90, 1, 1}));
-    press(keys::STOP_CAPTURE);
+    press(events::STOP_CAPTURE);
     EXPECT_EQ(state.listbox_data.size(), 4U);
 }
 
 // Export as MIDI File only reads the rows: the capture goes on.
 TEST_F(PortsTest, ExportingLeavesACaptureRunning) {
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     popups.answers = {std::nullopt}; // the save dialog, cancelled
-    press(keys::EXPORT_MIDI_FILE);
+    press(events::EXPORT_MIDI_FILE);
     EXPECT_TRUE(state.midi.capture);
     EXPECT_TRUE(fake.play("in", {0x90, 1, 1}));
 }
@@ -487,7 +487,7 @@ TEST_F(PortsTest, ExportingLeavesACaptureRunning) {
 // each runs here with a handler that does nothing.
 TEST_F(PortsTest, EachCommandStopsACaptureOrLeavesItRunningAsItsEntrySays) {
     for (const app::DispatchEntry& entry : app::dispatchTable()) {
-        press(keys::CAPTURE);
+        press(events::CAPTURE);
         ASSERT_TRUE(state.midi.capture);
         const app::DispatchEntry idle{entry.key, [](core::Context&, const core::Event&) {},
                                       entry.on_capture};
@@ -499,7 +499,7 @@ TEST_F(PortsTest, EachCommandStopsACaptureOrLeavesItRunningAsItsEntrySays) {
 }
 
 TEST_F(PortsTest, AnInputThatVanishesMidCaptureGivesThePopupAndKeepsItsRows) {
-    press(keys::CAPTURE, {0});
+    press(events::CAPTURE, {0});
     fake.play("in", {0x90, 1, 1});
     fake.vanish("in");
     takeArrivals();
@@ -513,12 +513,12 @@ TEST_F(PortsTest, AnInputThatVanishesMidCaptureGivesThePopupAndKeepsItsRows) {
 
 TEST_F(PortsTest, CaptureRefusesWithoutAFileAnInputOrAPortThatIsThere) {
     state.midi.chosen.input.clear();
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     state.midi.chosen.input = "gone";
-    press(keys::CAPTURE);
+    press(events::CAPTURE);
     state.selected_type = {"dir"};
-    press(keys::CAPTURE);
-    press(keys::STOP_CAPTURE); // nothing to stop: says nothing
+    press(events::CAPTURE);
+    press(events::STOP_CAPTURE); // nothing to stop: says nothing
     EXPECT_EQ(popups.calls, messages({NO_INPUT, "MIDI port not found: gone",
                                       "You must first select a .srq file."}));
     EXPECT_FALSE(state.midi.capture);

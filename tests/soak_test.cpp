@@ -3,7 +3,7 @@
 // shortest failing sequence of steps, printed with the seed.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "core/files.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -324,7 +324,8 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             meanwhile = [&, played, taken_at_once, stop_now] {
                 const auto takeBatch = [&] {
                     if (core::captureWaiting(state)) {
-                        app::dispatch(context, {std::string(core::keys::CAPTURE_ARRIVED), {}, {}});
+                        app::dispatch(context,
+                                      {std::string(core::events::CAPTURE_ARRIVED), {}, {}});
                     }
                 };
                 for (std::size_t i = 0; i < played.size(); ++i) {

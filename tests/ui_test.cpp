@@ -1,5 +1,5 @@
 #include "app/dispatch.hpp"
-#include "core/event_keys.hpp"
+#include "core/events.hpp"
 #include "midi_test_support.hpp"
 #include "ui/commands.hpp"
 #include "ui/icons.hpp"
@@ -641,7 +641,7 @@ TEST_F(MainWindow, RaisesEachButtonsKeyAndTheClosing) {
 
     w.events.clear();
     w.window.close();
-    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::keys::WINDOW_CLOSED)});
+    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::events::WINDOW_CLOSED)});
     EXPECT_FALSE(w.window.isVisible());
 }
 
@@ -651,7 +651,7 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     const core::TreeData tree = sampleTree();
     const midi::RowList rows = sampleRows(3);
     Window w(&tree, &rows);
-    std::set<std::string> raised{std::string(core::keys::WINDOW_CLOSED),
+    std::set<std::string> raised{std::string(core::events::WINDOW_CLOSED),
                                  w.tree()->objectName().toStdString(),
                                  w.list()->objectName().toStdString()};
     for (QPushButton* button : w.window.findChildren<QPushButton*>()) {
@@ -698,10 +698,10 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     raised.insert(w.events.begin(), w.events.end());
     // What a capture's input received: the window raises it on its own thread when asked.
     w.events.clear();
-    std::thread([&w] { w.window.raiseLater(core::keys::CAPTURE_ARRIVED); }).join();
+    std::thread([&w] { w.window.raiseLater(core::events::CAPTURE_ARRIVED); }).join();
     EXPECT_TRUE(w.events.empty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::keys::CAPTURE_ARRIVED)});
+    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::events::CAPTURE_ARRIVED)});
     raised.insert(w.events.begin(), w.events.end());
 
     std::set<std::string> handled;
@@ -709,9 +709,9 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
         EXPECT_TRUE(handled.insert(std::string(entry.key)).second) << "twice: " << entry.key;
     }
     // Quit and the closing end the loop; a click in the list changes nothing.
-    const std::set<std::string> without_handler{std::string(core::keys::QUIT),
-                                                std::string(core::keys::WINDOW_CLOSED),
-                                                std::string(core::keys::LIST)};
+    const std::set<std::string> without_handler{std::string(core::events::QUIT),
+                                                std::string(core::events::WINDOW_CLOSED),
+                                                std::string(core::events::LIST)};
     for (const std::string& key : raised) {
         EXPECT_TRUE(handled.contains(key) != without_handler.contains(key)) << key;
     }
@@ -902,13 +902,13 @@ TEST_F(MainWindow, CaptureItemReadsStopCaptureWhileACaptureRuns) {
     Window w(nullptr, &rows);
     bool capturing = false;
     w.window.setCommandUnderWay(
-        [&capturing](std::string_view key) { return capturing && key == core::keys::CAPTURE; });
+        [&capturing](std::string_view key) { return capturing && key == core::events::CAPTURE; });
     w.show();
     const auto captureItem = [&w] {
         QMenu* menu = rightClick(w.list(), emptySpace(w.list()));
         QString text;
         for (const QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String(core::keys::CAPTURE.data())) {
+            if (action->objectName() == QLatin1String(core::events::CAPTURE.data())) {
                 text = action->text();
             }
         }

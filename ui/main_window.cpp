@@ -172,10 +172,10 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     const QString row_tooltip = QStringLiteral("Select a row, then click button");
 
     auto* title = new QLabel(qtPathText(root_path));
-    title->setObjectName(qtText(core::keys::TITLE));
+    title->setObjectName(qtText(core::events::TITLE));
     title->setTextFormat(Qt::PlainText);
 
-    tree_view_->setObjectName(qtText(core::keys::TREE));
+    tree_view_->setObjectName(qtText(core::events::TREE));
     tree_view_->setHeader(new HiddenHeader(tree_view_));
     tree_view_->setModel(tree_model_);
     tree_view_->setHeaderHidden(true);
@@ -201,11 +201,11 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     tree_view_->setDropIndicatorShown(true);
     tree_view_->setAutoExpandDelay(FOLDER_OPENS_UNDER_DRAG_MS);
     connect(tree_model_, &TreeModel::fileDropped, this,
-            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_FILE, drop); });
+            [this](const core::Drop& drop) { raiseDrop(core::events::DROP_FILE, drop); });
     connect(tree_model_, &TreeModel::filesDropped, this,
-            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_FILES, drop); });
+            [this](const core::Drop& drop) { raiseDrop(core::events::DROP_FILES, drop); });
 
-    list_view_->setObjectName(qtText(core::keys::LIST));
+    list_view_->setObjectName(qtText(core::events::LIST));
     list_view_->setModel(list_model_);
     // Every line is as high as the first, so a million rows need no measuring.
     list_view_->setUniformItemSizes(true);
@@ -214,7 +214,7 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     list_view_->setDefaultDropAction(Qt::MoveAction);
     list_view_->setDropIndicatorShown(true);
     connect(list_model_, &RowListModel::rowDropped, this,
-            [this](const core::Drop& drop) { raiseDrop(core::keys::DROP_ROW, drop); });
+            [this](const core::Drop& drop) { raiseDrop(core::events::DROP_ROW, drop); });
     connect(list_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::listSelectionChanged);
 
@@ -421,7 +421,7 @@ core::Event MainWindow::eventFor(const std::string& key) const {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    raiseEvent(core::keys::WINDOW_CLOSED);
+    raiseEvent(core::events::WINDOW_CLOSED);
     event->accept();
 }
 
@@ -431,13 +431,13 @@ void MainWindow::treeSelectionChanged() {
         tree_selection_.push_back(index.data(TreeModel::KeyRole).toByteArray().toStdString());
     }
     if (!restoring_) {
-        raiseEvent(core::keys::TREE);
+        raiseEvent(core::events::TREE);
     }
 }
 
 void MainWindow::listSelectionChanged() {
     if (!restoring_) {
-        raiseEvent(core::keys::LIST);
+        raiseEvent(core::events::LIST);
     }
 }
 

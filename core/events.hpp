@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-// The key of every event the main window raises: a widget's key, or the caption of a button
-// that has none. The only place outside the tests where a key is spelled.
-namespace core::keys {
+// The identifier of every event the main window raises: the key the window gives the widget
+// that raises it, or the caption of a button that has none. The only place outside the tests
+// where one is spelled; "keys" elsewhere are key sequences.
+namespace core::events {
 
 // The label that shows the root folder; it raises nothing.
 inline constexpr std::string_view TITLE = "_Title_";
@@ -59,4 +60,4 @@ inline constexpr std::string_view DROP_ROW = "_DropRow_";
 inline constexpr std::string_view DROP_FILE = "_DropFile_";
 inline constexpr std::string_view DROP_FILES = "_DropFiles_";
 
-} // namespace core::keys
+} // namespace core::events
