@@ -44,6 +44,8 @@ std::optional<std::size_t> nearestRow(const midi::RowList& rows, std::size_t pos
 }
 
 template <class... Ways> struct Overloaded : Ways... { using Ways::operator()...; };
+// Clang 14 does not deduce an aggregate's template arguments by itself.
+template <class... Ways> Overloaded(Ways...) -> Overloaded<Ways...>;
 
 // Makes a change, or takes it back when backwards is set; the row to select afterwards.
 std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, bool backwards) {
