@@ -1,5 +1,7 @@
 #include "core/capture_queue.hpp"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -42,10 +44,13 @@ CaptureBatch CaptureQueue::take() {
     CaptureBatch batch;
     const std::size_t read = read_.load(std::memory_order_relaxed);
     const std::size_t written = written_.load(std::memory_order_acquire);
+    // What the ring holds is at most two runs: up to its end, and on from its start.
+    const std::uint8_t* const ring = ring_.get();
+    const std::size_t start = read % room_;
+    const std::size_t first_run = std::min(written - read, room_ - start);
     batch.bytes.reserve(written - read);
-    for (std::size_t at = read; at != written; ++at) {
-        batch.bytes.push_back(ring_[at % room_]);
-    }
+    batch.bytes.insert(batch.bytes.end(), ring + start, ring + start + first_run);
+    batch.bytes.insert(batch.bytes.end(), ring, ring + (written - read - first_run));
     read_.store(written, std::memory_order_release);
     batch.sysex_left_out = sysex_.exchange(0, std::memory_order_acquire);
     batch.lost = lost_.exchange(0, std::memory_order_acquire);

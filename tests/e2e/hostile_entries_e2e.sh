@@ -13,25 +13,9 @@ needs=(xdotool mkfifo)
 # shellcheck source=../../scripts/x_display.sh
 source "$here/../../scripts/x_display.sh"
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-output=$work/out.txt
-
-fail() {
-    echo "hostile_entries_e2e: $*"
-    echo "--- editor output:"
-    cat "$output"
-    exit 1
-}
-
-# shellcheck source=../../scripts/x_waits.sh
-source "$here/../../scripts/x_waits.sh"
+e2e_name=hostile_entries_e2e
+# shellcheck source=editor_workspace.sh
+source "$here/editor_workspace.sh"
 
 mkdir -p "A:/syx/Live"
 printf '\x90\x3c\x64' >"A:/syx/Live/a.srq"
