@@ -144,13 +144,17 @@ protected:
         if (!server) {
             GTEST_SKIP() << "No JACK server for this test: " << why_not;
         }
+#if defined(__SANITIZE_THREAD__)
         ASSERT_TRUE(carriesAProbe()) << "the JACK server carried no message";
+#endif
     }
 
-    // The first messages a process hands to a fresh server can fall into a period that the
-    // process misses (under ThreadSanitizer, every time): the test begins once a probe has gone
-    // from one client of the test's to another.
-    static bool carriesAProbe() {
+    // Under ThreadSanitizer the first messages a process hands to a fresh server fall into a
+    // period that the process misses, every time: there the test begins once a probe has gone
+    // from one client of the test's to another. Only there: libjack now and then crashes in a
+    // thread of its own when clients open and close one after another in a process (seen under
+    // AddressSanitizer), and the probe's two clients would add to that.
+    [[maybe_unused]] static bool carriesAProbe() {
         TestInput input;
         RtMidiOut probe(RtMidi::UNIX_JACK, "Test Probe");
         for (unsigned int port = 0; port < probe.getPortCount(); ++port) {
