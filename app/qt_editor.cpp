@@ -48,7 +48,8 @@ using PopupsWithIdleCursor = PopupsAround<IdleCursor>;
 
 } // namespace
 
-std::unique_ptr<ui::MainWindow> openMainWindow(core::EditorState& state, const std::string& root) {
+std::unique_ptr<ui::MainWindow> openMainWindow(core::EditorState& state,
+                                               const core::TreeKey& root) {
     resetState(state, root);
     std::future<core::TreeData> listing;
     try {

@@ -22,7 +22,7 @@ std::optional<std::string> find_syx_folder(core::Popups& popups, const ExistsTes
                                core::PopupLook::Startup);
 }
 
-std::optional<std::string> chooseRootFolder(core::Popups& popups, const ExistsTest& exists) {
+std::optional<core::TreeKey> chooseRootFolder(core::Popups& popups, const ExistsTest& exists) {
     const auto root = find_syx_folder(popups, exists);
     std::error_code code;
     // A file standing where the folder should be passes the existence test but cannot be shown.
@@ -31,10 +31,10 @@ std::optional<std::string> chooseRootFolder(core::Popups& popups, const ExistsTe
         popups.message("Can't find folder with MIDI data", core::PopupLook::Startup);
         return std::nullopt;
     }
-    return root;
+    return core::TreeKey(*root);
 }
 
-void resetState(core::EditorState& state, const std::string& root) {
+void resetState(core::EditorState& state, const core::TreeKey& root) {
     state.STARTING_PATH = root;
     state.treedata = core::TreeData();
     state.listbox_data.clear();
@@ -42,14 +42,14 @@ void resetState(core::EditorState& state, const std::string& root) {
     state.selected_path = root;
 }
 
-core::TreeData listCard(const std::string& root) {
+core::TreeData listCard(const core::TreeKey& root) {
     core::TreeData tree;
     // Folders that cannot be listed at start-up are shown empty.
-    core::addFilesInFolder(tree, std::string(), root);
+    core::addFilesInFolder(tree, core::TreeKey(), root);
     return tree;
 }
 
-void initialiseState(core::EditorState& state, const std::string& root) {
+void initialiseState(core::EditorState& state, const core::TreeKey& root) {
     resetState(state, root);
     state.treedata = listCard(root);
 }

@@ -19,16 +19,16 @@ std::optional<std::string> find_syx_folder(core::Popups& popups,
                                            const ExistsTest& exists = pathExists);
 
 // The root folder for the run, or nothing after the error popup when there is none.
-std::optional<std::string> chooseRootFolder(core::Popups& popups,
-                                            const ExistsTest& exists = pathExists);
+std::optional<core::TreeKey> chooseRootFolder(core::Popups& popups,
+                                              const ExistsTest& exists = pathExists);
 
 // The state's initial values, the tree still empty.
-void resetState(core::EditorState& state, const std::string& root);
+void resetState(core::EditorState& state, const core::TreeKey& root);
 
 // The tree's first fill from the root folder; folders that cannot be listed are shown empty.
-core::TreeData listCard(const std::string& root);
+core::TreeData listCard(const core::TreeKey& root);
 
 // The state's initial values and the first fill of the tree from the root folder.
-void initialiseState(core::EditorState& state, const std::string& root);
+void initialiseState(core::EditorState& state, const core::TreeKey& root);
 
 } // namespace app

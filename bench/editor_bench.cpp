@@ -118,10 +118,11 @@ struct Editor {
     std::unique_ptr<core::Context> context;
 
     explicit Editor(const std::string& root) {
-        state.STARTING_PATH = root;
-        state.selected_path = root;
-        core::addFilesInFolder(state.treedata, std::string(), root);
-        window = std::make_unique<ui::MainWindow>(root, &state.treedata, &state.listbox_data);
+        state.STARTING_PATH = core::TreeKey(root);
+        state.selected_path = state.STARTING_PATH;
+        core::addFilesInFolder(state.treedata, core::TreeKey(), state.STARTING_PATH);
+        window = std::make_unique<ui::MainWindow>(state.STARTING_PATH, &state.treedata,
+                                                  &state.listbox_data);
         window->show();
         context = std::make_unique<core::Context>(core::Context{state, popups, *window, console});
         QCoreApplication::processEvents();
@@ -355,7 +356,7 @@ SaveFixture& saveFixture() {
         auto& state = result.editor->state;
         state.listbox_data = readRows(result.target);
         state.selected_type = {std::string(core::FILE)};
-        state.selected_path = result.target;
+        state.selected_path = core::TreeKey(result.target);
         result.bytes = midi::encodeRows(state.listbox_data);
         return result;
     }();

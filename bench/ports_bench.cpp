@@ -86,9 +86,9 @@ struct Editor {
     std::unique_ptr<core::Context> context;
 
     explicit Editor(midi::RowList rows) {
-        state.STARTING_PATH = "/card/syx";
+        state.STARTING_PATH = core::TreeKey("/card/syx");
         state.selected_type = {std::string(core::FILE)};
-        state.selected_path = "/card/syx/take.srq";
+        state.selected_path = core::TreeKey("/card/syx/take.srq");
         state.listbox_data = std::move(rows);
         window = std::make_unique<ui::MainWindow>(state.STARTING_PATH, &state.treedata,
                                                   &state.listbox_data);

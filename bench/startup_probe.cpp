@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     core::EditorState state;
-    const auto window = app::openMainWindow(state, argv[2]);
+    const auto window = app::openMainWindow(state, core::TreeKey(argv[2]));
     showUntilExposed(*window);
     return 0;
 }

@@ -166,7 +166,7 @@ FileResult keepDurably(CreatedFile& created, const fs::path& target) {
 }
 
 // The content in a hidden file beside path, which `rename` then puts in path's place.
-FileResult putInPlace(const std::string& path, std::string_view tag, const Content& content,
+FileResult putInPlace(std::string_view path, std::string_view tag, const Content& content,
                       const RenameCall& rename) {
     const fs::path target = pathFromText(path);
     CreatedFile temporary;
@@ -188,7 +188,7 @@ struct Source {
     std::optional<fs::perms> permissions;
 };
 
-std::variant<Source, FileError> readSource(const std::string& file) {
+std::variant<Source, FileError> readSource(std::string_view file) {
     auto read = readWholeFile(file);
     if (auto* error = std::get_if<FileError>(&read)) {
         return std::move(*error);
@@ -204,7 +204,7 @@ std::variant<Source, FileError> readSource(const std::string& file) {
 
 } // namespace
 
-FileResult writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     const ContentWriter write = writerOf(bytes);
     if (!bytes.empty()) {
         return putInPlace(path, ".writing-", Content{write, std::nullopt}, renameWithoutReplacing);
@@ -221,7 +221,7 @@ FileResult writeNewFile(const std::string& path, std::span<const std::uint8_t> b
     return keepDurably(created, target);
 }
 
-FileResult replaceFile(const std::string& path, const ContentWriter& write,
+FileResult replaceFile(std::string_view path, const ContentWriter& write,
                        const RenameCall& rename) {
     std::error_code code;
     const auto status = fs::status(pathFromText(path), code);
@@ -235,12 +235,11 @@ FileResult replaceFile(const std::string& path, const ContentWriter& write,
     return putInPlace(path, ".saving-", Content{write, permissions}, rename);
 }
 
-FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+FileResult replaceFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     return replaceFile(path, writerOf(bytes));
 }
 
-FileResult copyFile(const std::string& file, const std::string& destination,
-                    ExistingEntry existing) {
+FileResult copyFile(std::string_view file, std::string_view destination, ExistingEntry existing) {
     auto read = readSource(file);
     if (auto* error = std::get_if<FileError>(&read)) {
         return std::move(*error);
@@ -252,7 +251,7 @@ FileResult copyFile(const std::string& file, const std::string& destination,
                       existing == ExistingEntry::Keep ? renameWithoutReplacing : renameReplacing);
 }
 
-FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+FileResult moveFileByCopy(std::string_view file, std::string_view destination,
                           const RemoveCall& remove) {
     auto read = readSource(file);
     if (auto* error = std::get_if<FileError>(&read)) {
@@ -267,8 +266,8 @@ FileResult moveFileByCopy(const std::string& file, const std::string& destinatio
     if (const auto kept = remove(pathFromText(file))) {
         // Keep exactly one of the two: the source, which the user still sees in place.
         if (const auto undone = remove(pathFromText(destination))) {
-            return undoFailed(fileError(file, kept), "could not remove the copy " + destination,
-                              undone);
+            return undoFailed(fileError(file, kept),
+                              "could not remove the copy " + std::string(destination), undone);
         }
         return fileError(file, kept);
     }

@@ -47,14 +47,14 @@ std::error_code removeEntry(const std::filesystem::path& path);
 // A new file, never in the place of anything at path: "File exists" when the name is taken.
 // An empty file is created in place: nothing of it can be half-written, and its name may be the
 // longest the file system takes, leaving no room for the longer hidden one.
-FileResult writeNewFile(const std::string& path, std::span<const std::uint8_t> bytes);
+FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> bytes);
 
 // New content for the file at path (or a new file), which keeps the old one's permission bits.
 // On any failure the old file stays whole. A folder at path is refused. `rename` puts the
 // complete hidden file in path's place.
-FileResult replaceFile(const std::string& path, const ContentWriter& write,
+FileResult replaceFile(std::string_view path, const ContentWriter& write,
                        const RenameCall& rename = renameReplacing);
-FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+FileResult replaceFile(std::string_view path, std::span<const std::uint8_t> bytes);
 
 // What becomes of an entry already at the destination of a copy: replaced, or kept, in which
 // case the copy fails with "File exists".
@@ -62,14 +62,14 @@ enum class ExistingEntry { Replace, Keep };
 
 // The file's bytes and permission bits at destination, its size checked on the device.
 // Permission bits that the destination cannot keep (FAT, exFAT) are no error.
-FileResult copyFile(const std::string& file, const std::string& destination,
+FileResult copyFile(std::string_view file, std::string_view destination,
                     ExistingEntry existing = ExistingEntry::Replace);
 
 // A move to another file system: a copy as copyFile makes it, never in the place of anything, and
 // only once it stands complete under its name, the folder flushed, is the source removed. When
 // the source cannot be removed, the copy goes again, so that the card holds the file once; a copy
 // that cannot be removed either is named in the error.
-FileResult moveFileByCopy(const std::string& file, const std::string& destination,
+FileResult moveFileByCopy(std::string_view file, std::string_view destination,
                           const RemoveCall& remove = removeEntry);
 
 } // namespace core

@@ -34,7 +34,7 @@ std::string textFromPath(const std::filesystem::path& path) {
 #endif
 }
 
-bool nameTaken(const std::string& path) {
+bool nameTaken(std::string_view path) {
     std::error_code code;
     return !path.empty() &&
            std::filesystem::exists(std::filesystem::symlink_status(pathFromText(path), code));
@@ -58,7 +58,7 @@ std::error_code lastErrorOr(std::errc fallback) {
 
 } // namespace
 
-std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
+std::variant<FileBytes, FileError> readWholeFile(std::string_view path) {
     const std::filesystem::path file = pathFromText(path);
     std::error_code code;
     const auto status = std::filesystem::status(file, code);
@@ -70,14 +70,15 @@ std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
         return fileError(path, std::make_error_code(std::errc::is_a_directory));
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return FileError{path, "Not a regular file", {}};
+        return FileError{std::string(path), "Not a regular file", {}};
     }
     const auto size = std::filesystem::file_size(file, code);
     if (code) {
         return fileError(path, code);
     }
     const auto too_large = [&path] {
-        return FileError{path, "Larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB", {}};
+        return FileError{
+            std::string(path), "Larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB", {}};
     };
     if (size > MAX_FILE_BYTES) {
         return too_large();
@@ -102,7 +103,7 @@ std::variant<FileBytes, FileError> readWholeFile(const std::string& path) {
     return bytes;
 }
 
-ReadResult parseMidiFile(const std::string& path) {
+ReadResult parseMidiFile(std::string_view path) {
     auto content = readWholeFile(path);
     if (auto* error = std::get_if<FileError>(&content)) {
         return ReadResult{{}, std::move(*error)};

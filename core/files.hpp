@@ -40,7 +40,7 @@ std::filesystem::path pathFromText(std::string_view text);
 std::string textFromPath(const std::filesystem::path& path);
 
 // Whether anything at all occupies the name, a link that leads nowhere included.
-bool nameTaken(const std::string& path);
+bool nameTaken(std::string_view path);
 
 // The hidden name beside target that try number `attempt` of an operation takes, such as
 // ".a.srq.saving-0": hidden, so that a leftover is not shown.
@@ -56,7 +56,7 @@ inline constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{256} * 1024 * 10
 // opened: a named pipe, a socket or a device could keep the window waiting for good or never end,
 // and is refused with "Not a regular file". A file larger than MAX_FILE_BYTES is refused before
 // anything is allocated.
-std::variant<FileBytes, FileError> readWholeFile(const std::string& path);
+std::variant<FileBytes, FileError> readWholeFile(std::string_view path);
 
 struct ReadResult {
     midi::RowList rows;             // empty when the file could not be read
@@ -65,6 +65,6 @@ struct ReadResult {
 
 // Reads the whole command file and parses it. A file that cannot be read gives no rows and the
 // reason. The caller logs the number of rows read, marker rows included.
-ReadResult parseMidiFile(const std::string& path);
+ReadResult parseMidiFile(std::string_view path);
 
 } // namespace core

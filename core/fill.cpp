@@ -16,7 +16,7 @@ struct Fill {
     // link to any of them would lead the fill round in a circle.
     std::vector<fs::path> real_path;
 
-    void folder(std::size_t parent, const std::string& dirname);
+    void folder(std::size_t parent, const TreeKey& dirname);
     bool leadsBackIntoPath(const fs::path& link) const;
 };
 
@@ -36,7 +36,7 @@ std::string entryName(const fs::directory_entry& entry) {
 #endif
 }
 
-void Fill::folder(std::size_t parent, const std::string& dirname) {
+void Fill::folder(std::size_t parent, const TreeKey& dirname) {
     std::error_code code;
     fs::directory_iterator entries(pathFromText(dirname), code);
     if (code) {
@@ -46,7 +46,7 @@ void Fill::folder(std::size_t parent, const std::string& dirname) {
     for (const fs::directory_iterator end; entries != end; entries.increment(code)) {
         const fs::directory_entry& entry = *entries;
         std::string name = entryName(entry);
-        std::string key = platformJoin(dirname, name);
+        TreeKey key = childKey(dirname, name);
         std::error_code type_error;
         if (entry.is_directory(type_error)) {
             const bool link = entry.is_symlink(type_error);
@@ -70,8 +70,8 @@ void Fill::folder(std::size_t parent, const std::string& dirname) {
 
 } // namespace
 
-std::vector<FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
-                                        const std::string& dirname) {
+std::vector<FileError> addFilesInFolder(TreeData& tree, const TreeKey& parent,
+                                        const TreeKey& dirname) {
     Fill fill{tree, {}, {}};
     std::error_code code;
     fs::path real = fs::canonical(pathFromText(dirname), code);

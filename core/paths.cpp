@@ -34,24 +34,24 @@ std::string_view extensionOf(std::string_view name) {
     return name.substr(point);
 }
 
-std::string joinPath(std::string_view folder, std::string_view name) {
+PathText joinPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     path += '/';
     path += name;
-    return path;
+    return PathText(std::move(path));
 }
 
-std::string platformJoin(std::string_view folder, std::string_view name) {
+TreeKey childKey(const TreeKey& folder, std::string_view name) {
 #ifdef _WIN32
-    return textFromPath(pathFromText(folder) / pathFromText(name));
+    return TreeKey(textFromPath(pathFromText(folder) / pathFromText(name)));
 #else
     // What path's operator/ gives for a plain name, without building two paths per entry.
-    std::string path(folder);
+    std::string path(folder.text());
     if (!path.empty() && path.back() != '/') {
         path += '/';
     }
     path += name;
-    return path;
+    return TreeKey(std::move(path));
 #endif
 }
 

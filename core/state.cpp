@@ -14,7 +14,7 @@ bool selectionIs(const EditorState& state, std::string_view type) {
 std::vector<FileError> reloadTree(Context& context) {
     auto& state = context.state;
     state.treedata = core::TreeData();
-    auto errors = core::addFilesInFolder(state.treedata, std::string(), state.STARTING_PATH);
+    auto errors = core::addFilesInFolder(state.treedata, core::TreeKey(), state.STARTING_PATH);
     context.views.refreshTree();
     return errors;
 }

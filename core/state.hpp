@@ -3,6 +3,7 @@
 #include "core/capture_queue.hpp"
 #include "core/history.hpp"
 #include "core/midi_ports.hpp"
+#include "core/paths.hpp"
 #include "core/popups.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
@@ -41,15 +42,17 @@ struct MidiSession {
 
 // Everything a run keeps between events. One instance, owned by start-up.
 struct EditorState {
-    std::string STARTING_PATH;
+    // The root folder the tree shows.
+    core::TreeKey STARTING_PATH;
     core::TreeData treedata;
     midi::RowList listbox_data;
     std::vector<std::string> selected_type{std::string(core::DIR)};
-    std::string selected_path;
+    // The selected node's key; the root folder when nothing is selected.
+    core::TreeKey selected_path;
     // Undo and redo for the loaded row list; cleared whenever the list is replaced.
     core::RowHistory history;
     // The file the row list was read from: the selection when it was loaded.
-    std::string rows_file_path;
+    core::TreeKey rows_file_path;
     // The text the last find looked for.
     std::string find_text;
     MidiSession midi;
@@ -60,19 +63,21 @@ struct Drop {
     // A row dragged within the list: its position and the position it is to take.
     std::size_t row = 0;
     std::size_t target_row = 0;
-    // The key of a file dragged within the tree, or the paths of files from another program.
+    // The key of a file dragged within the tree.
+    core::TreeKey dragged_key;
+    // The paths of files dragged from another program.
     std::vector<std::string> paths;
     // The key of the tree node under the pointer; empty for the tree's empty space.
-    std::string target_key;
+    core::TreeKey target_key;
 };
 
 // One event of the main window: the key of the widget that raised it (or a button's caption)
 // and the values of the window's inputs at that moment.
 struct Event {
     std::string key;
-    std::vector<std::string> tree_selection; // keys of the selected tree nodes
-    std::vector<std::size_t> list_selection; // positions of the selected rows
-    Drop drop{};                             // for the drop events only
+    std::vector<core::TreeKey> tree_selection; // keys of the selected tree nodes
+    std::vector<std::size_t> list_selection;   // positions of the selected rows
+    Drop drop{};                               // for the drop events only
 };
 
 // What a handler works with, and where it reports a failure:

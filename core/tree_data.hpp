@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files.hpp"
+#include "core/paths.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -19,8 +20,8 @@ inline constexpr std::string_view FILE = "file";
 // the folder it stands in (empty at the top level); the type value holds "dir" or "file"
 // (empty only for the root node). The icon follows from the type value.
 struct Node {
-    std::string parent_key;
-    std::string key;
+    TreeKey parent_key;
+    TreeKey key;
     std::string text;
     std::vector<std::string> type;
     std::size_t parent = 0;            // index of the parent node
@@ -36,17 +37,17 @@ public:
     TreeData();
 
     // Inserts under the node keyed parent_key (the root when there is none such).
-    std::size_t insert(std::string_view parent_key, std::string key, std::string text,
+    std::size_t insert(const TreeKey& parent_key, TreeKey key, std::string text,
                        std::string_view type);
     // Inserts under the node at index parent; returns the new node's index.
-    std::size_t insertUnder(std::size_t parent, std::string key, std::string text,
+    std::size_t insertUnder(std::size_t parent, TreeKey key, std::string text,
                             std::string_view type);
     // The index of the node keyed key, if there is one.
-    std::optional<std::size_t> indexOf(std::string_view key) const;
+    std::optional<std::size_t> indexOf(const TreeKey& key) const;
 
     const std::vector<Node>& nodes() const { return nodes_; }
     const Node& node(std::size_t index) const { return nodes_[index]; }
-    const Node* find(std::string_view key) const;
+    const Node* find(const TreeKey& key) const;
     std::size_t size() const { return nodes_.size(); }
 
 private:
@@ -65,8 +66,8 @@ private:
 // lists them: folders whatever their names, files unless their names begin with ".". A folder
 // that cannot be listed stays empty and its error is returned; a folder link that leads back
 // into a folder on the current path is shown but not descended into.
-std::vector<FileError> addFilesInFolder(TreeData& tree, const std::string& parent,
-                                        const std::string& dirname);
+std::vector<FileError> addFilesInFolder(TreeData& tree, const TreeKey& parent,
+                                        const TreeKey& dirname);
 
 // The console listing: "dir" or "file" for every node but the root, in insertion order.
 std::vector<std::string_view> folderLines(const TreeData& tree);

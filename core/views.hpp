@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/paths.hpp"
+
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -21,7 +23,7 @@ public:
     virtual void showUnsavedChanges(std::string_view text) = 0;
     // Selects the tree's node of key once the current event is over, as a click would: the tree
     // raises its event then.
-    virtual void selectTreeNodeLater(std::string_view key) = 0;
+    virtual void selectTreeNodeLater(const core::TreeKey& key) = 0;
     // Raises the event of key on the window's thread once the events before it are over. The
     // one call that is safe from any thread: a MIDI input's thread uses it.
     virtual void raiseLater(std::string_view key) = 0;

@@ -15,7 +15,7 @@ void exportMidiFile(core::Context& context, const core::Event& /*event*/) {
     }
     const std::string_view name = core::baseName(state.selected_path);
     const std::string track_name(name.substr(0, name.size() - core::extensionOf(name).size()));
-    const std::string proposed =
+    const core::PathText proposed =
         core::joinPath(core::containingFolder(state.selected_path), track_name + ".mid");
     const auto destination = context.popups.chooseFileToSave("Export as MIDI File", proposed,
                                                              "MIDI files (*.mid *.midi)");

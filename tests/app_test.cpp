@@ -54,7 +54,7 @@ class SelectionTest : public testing::TestWithParam<SelectionCase> {};
 TEST_P(SelectionTest, PredicatesReadTypeAndExtension) {
     core::EditorState state;
     state.selected_type = GetParam().type;
-    state.selected_path = GetParam().path;
+    state.selected_path = core::TreeKey(GetParam().path);
     EXPECT_EQ(core::isDirSelected(state), GetParam().dir);
     EXPECT_EQ(core::isFileSelected(state), GetParam().file);
     EXPECT_EQ(core::isMidiFileSelected(state), GetParam().midi_file);
@@ -80,7 +80,7 @@ TEST(StartupTest, ChosenFolderBecomesTheRootAsGiven) {
     const auto root = app::chooseRootFolder(popups, [](const std::string& path) {
         return !path.ends_with(":/syx") && app::pathExists(path);
     });
-    EXPECT_EQ(root, card.root() + "/");
+    EXPECT_EQ(root, core::TreeKey(card.root() + "/"));
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
                   {"startup chooser", "/syx folder not found. Choose a folder to display"}}));
@@ -122,14 +122,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoRootTest, testing::ValuesIn(NO_ROOT_CASES),
 
 class EditorTest : public testing::Test, protected HandlerHarness {
 protected:
-    void start() { app::initialiseState(state, card.root()); }
+    void start() { app::initialiseState(state, card.rootKey()); }
 
     // Selects a node the way the tree view reports it: by its key.
     void select(const std::string& relative) {
-        const std::string key = relative.empty() ? std::string() : card.path(relative);
         Event event{"_TREE_", {}, {}};
-        if (!key.empty()) {
-            event.tree_selection.push_back(key);
+        if (!relative.empty()) {
+            event.tree_selection.push_back(card.key(relative));
         }
         dispatch(event);
     }
@@ -149,7 +148,7 @@ TEST_F(EditorTest, StartsWithTheRootSelectedAsAFolderAndAnEmptyList) {
     card.file("a.srq");
     start();
     EXPECT_EQ(state.selected_type, (std::vector<std::string>{"dir"}));
-    EXPECT_EQ(state.selected_path, card.root());
+    EXPECT_EQ(state.selected_path, card.rootKey());
     EXPECT_TRUE(state.listbox_data.empty());
     EXPECT_EQ(state.treedata.size(), 2u);
 }
@@ -159,7 +158,7 @@ TEST_F(EditorTest, SelectingACommandFileLoadsItsRows) {
     start();
     select("Songs/a.srq");
     EXPECT_EQ(state.selected_type, (std::vector<std::string>{"file"}));
-    EXPECT_EQ(state.selected_path, card.path("Songs/a.srq"));
+    EXPECT_EQ(state.selected_path, card.key("Songs/a.srq"));
     EXPECT_EQ(rows(), "NoteOn:60 C3 100 CH:0 [144 60 100 0]\nNoteOn:62 D3 90 CH:0 [144 62 90 0]\n");
     EXPECT_EQ(console.str(), "MIDI commands read: 2\n");
     EXPECT_EQ(views.list_refreshes, 1);
@@ -179,7 +178,7 @@ TEST_F(EditorTest, OtherFileEmptiesTheListAndAFolderKeepsIt) {
     EXPECT_EQ(console.str(), "MIDI commands read: 1\nCannot edit SYX files\n");
     select("");
     EXPECT_EQ(state.selected_type, (std::vector<std::string>{"dir"}));
-    EXPECT_EQ(state.selected_path, card.root());
+    EXPECT_EQ(state.selected_path, card.rootKey());
     EXPECT_TRUE(popups.calls.empty());
 }
 
@@ -307,7 +306,7 @@ TEST_F(EditorTest, ReloadKeepsSelectionAndRows) {
     card.file("b.srq");
     tree::reloadTree(context);
     EXPECT_EQ(state.treedata.size(), 3u);
-    EXPECT_EQ(state.selected_path, card.path("a.srq"));
+    EXPECT_EQ(state.selected_path, card.key("a.srq"));
     EXPECT_EQ(state.listbox_data.size(), 1u);
     EXPECT_EQ(views.tree_refreshes, 1);
 }
@@ -339,20 +338,20 @@ TEST_F(EditorTest, UnsavedChangesNameTheRowsFileUntilUndoneSavedOrReplaced) {
     const std::string a_unsaved = "Unsaved changes: " + card.path("a.srq");
     popups.answers = {"Yes", "Yes", "Yes"};
     const std::vector<std::pair<Event, std::string>> steps = {
-        {{"_TREE_", {card.path("a.srq")}, {}}, ""},
+        {{"_TREE_", {card.key("a.srq")}, {}}, ""},
         {{"_DeleteRow_", {}, {0}}, a_unsaved},
         {{"_Undo_", {}, {}}, ""},
         {{"_Redo_", {}, {}}, a_unsaved},
         // A folder keeps the rows, which Save File then refuses to write.
-        {{"_TREE_", {card.path("Songs")}, {}}, a_unsaved},
+        {{"_TREE_", {card.key("Songs")}, {}}, a_unsaved},
         {{"Save File", {}, {}}, a_unsaved},
-        {{"_TREE_", {card.path("a.srq")}, {}}, ""},
+        {{"_TREE_", {card.key("a.srq")}, {}}, ""},
         {{"_DeleteRow_", {}, {1}}, a_unsaved},
         {{"Save File", {}, {}}, ""},
         {{"_Undo_", {}, {}}, a_unsaved},
         {{"_Redo_", {}, {}}, ""},
         {{"_DeleteRow_", {}, {0}}, a_unsaved},
-        {{"_TREE_", {card.path("b.srq")}, {}}, ""},
+        {{"_TREE_", {card.key("b.srq")}, {}}, ""},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         dispatch(steps[i].first);

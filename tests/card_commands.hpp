@@ -19,7 +19,7 @@ inline void selectEntry(HandlerHarness& harness, const TempCard& card,
                         const std::string& relative) {
     core::Event event{"_TREE_", {}, {}};
     if (!relative.empty()) {
-        event.tree_selection.push_back(card.path(relative));
+        event.tree_selection.push_back(card.key(relative));
     }
     app::dispatch(harness.context, event);
     harness.console.str("");

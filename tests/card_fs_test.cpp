@@ -57,12 +57,12 @@ protected:
         return found;
     }
     void start() {
-        app::initialiseState(state, root_.string());
+        app::initialiseState(state, core::TreeKey(root_.string()));
     }
     void select(const std::string& relative) {
-        press("_TREE_", {path(relative)});
+        press("_TREE_", {core::TreeKey(path(relative))});
     }
-    void press(const std::string& key, std::vector<std::string> tree = {}) {
+    void press(const std::string& key, std::vector<core::TreeKey> tree = {}) {
         app::dispatch(context, {key, std::move(tree), {}});
     }
     bool anyMessage() const {

@@ -31,7 +31,8 @@ template <class T> T* widget(ui::MainWindow& window, std::string_view name) {
 // The editor over a card: the window with its events dispatched to the handlers, popups
 // scripted.
 struct Editor {
-    explicit Editor(const std::string& root) : window_(app::openMainWindow(state, root)) {
+    explicit Editor(const std::string& root)
+        : window_(app::openMainWindow(state, core::TreeKey(root))) {
         window_->setEventHandler(
             [this](const std::string& key) { app::dispatch(context, window_->eventFor(key)); });
         window_->show();
@@ -48,10 +49,10 @@ struct Editor {
     // The tree's keys join names with the system's separator.
     QModelIndex node(const std::string& relative) {
         auto* model = qobject_cast<ui::TreeModel*>(tree()->model());
-        std::string key = state.STARTING_PATH;
+        core::TreeKey key = state.STARTING_PATH;
         std::istringstream names(relative);
         for (std::string name; std::getline(names, name, '/');) {
-            key = core::platformJoin(key, name);
+            key = core::childKey(key, name);
         }
         return model->indexForKey(key);
     }

@@ -53,7 +53,7 @@ TEST_F(DriveLettersTest, TheFirstLetterHoldingASyxFolderIsTheRootWithoutAPopup) 
     EXPECT_EQ(app::find_syx_folder(popups), syxOn(second));
     makeCard(first);
     EXPECT_EQ(app::find_syx_folder(popups), syxOn(first));
-    EXPECT_EQ(app::chooseRootFolder(popups), syxOn(first));
+    EXPECT_EQ(app::chooseRootFolder(popups), core::TreeKey(syxOn(first)));
     EXPECT_TRUE(popups.calls.empty());
 }
 
@@ -72,7 +72,7 @@ TEST_F(DriveLettersTest, NoDriveWithASyxFolderFallsThroughToTheChooser) {
     fs::create_directories(chosen);
     popups.answers = {chosen, std::nullopt};
 
-    EXPECT_EQ(app::chooseRootFolder(popups), chosen);
+    EXPECT_EQ(app::chooseRootFolder(popups), core::TreeKey(chosen));
     EXPECT_EQ(app::chooseRootFolder(popups), std::nullopt);
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
@@ -87,7 +87,7 @@ TEST_F(DriveLettersTest, TheCardOnTheDriveIsListedLoadedAndSaved) {
     makeCard(second);
     std::ofstream(syxOn(second) + "/Songs/a.srq", std::ios::binary) << "\x90\x3C\x64";
     const auto root = app::chooseRootFolder(popups);
-    ASSERT_EQ(root, syxOn(second));
+    ASSERT_EQ(root, core::TreeKey(syxOn(second)));
     app::initialiseState(state, *root);
 
     const core::Node* file = nullptr;
@@ -97,14 +97,14 @@ TEST_F(DriveLettersTest, TheCardOnTheDriveIsListedLoadedAndSaved) {
         }
     }
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->key, (fs::path(*root) / "Songs" / "a.srq").string());
+    EXPECT_EQ(file->key.text(), (fs::path(root->text()) / "Songs" / "a.srq").string());
     ASSERT_TRUE(app::dispatch(context, {"_TREE_", {file->key}, {}}));
     EXPECT_EQ(console.str(), "MIDI commands read: 1\n");
 
     popups.answers = {"Yes"};
     ASSERT_TRUE(app::dispatch(context, {std::string(core::events::COPY_ROW), {}, {0}}));
     ASSERT_TRUE(app::dispatch(context, {std::string(core::events::SAVE_FILE), {}, {}}));
-    std::ifstream saved(file->key, std::ios::binary);
+    std::ifstream saved(file->key.text(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_EQ(bytes, "\x90\x3C\x64\x90\x3C\x64");
 }

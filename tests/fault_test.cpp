@@ -24,7 +24,7 @@ class FaultTest : public testing::Test, protected HandlerHarness {
 protected:
     void dispatch(const core::Event& event) { app::dispatch(context, event); }
     void select(const std::string& relative) {
-        dispatch({"_TREE_", {relative.empty() ? card.root() : card.path(relative)}, {}});
+        dispatch({"_TREE_", {relative.empty() ? card.rootKey() : card.key(relative)}, {}});
     }
 
     TempCard card;
@@ -57,7 +57,7 @@ class CardPulledOutTest : public FaultTest, public testing::WithParamInterface<P
 TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
     const PulledOutCase& command = GetParam();
     card.file("Songs/a.srq", {0x90, 60, 100, 0xB0, 7, 90});
-    app::initialiseState(state, card.root());
+    app::initialiseState(state, card.rootKey());
     select(command.select);
     const auto rows_before = describe(state.listbox_data);
     fs::remove_all(card.root());
@@ -68,7 +68,7 @@ TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
 
     core::Event event{command.key, {}, {}};
     if (command.key == "_TREE_") {
-        event.tree_selection.push_back(card.path(command.select));
+        event.tree_selection.push_back(card.key(command.select));
     }
     EXPECT_TRUE(app::dispatch(context, event));
 
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CardPulledOutTest, testing::ValuesIn(PULLED_O
 TEST_F(FaultTest, CommandFileTurnedIntoAFolderEmptiesTheListWithAPopup) {
     card.file("a.srq", {0x90, 60, 100});
     card.file("b.srq", {0xB0, 7, 100});
-    app::initialiseState(state, card.root());
+    app::initialiseState(state, card.rootKey());
     select("a.srq");
     ASSERT_EQ(state.listbox_data.size(), 1U);
     fs::remove(card.path("b.srq"));
@@ -134,7 +134,7 @@ protected:
     void SetUp() override {
         card.file("Songs/a.srq", {0x90, 60, 100});
         card.folder("Other");
-        app::initialiseState(state, card.root());
+        app::initialiseState(state, card.rootKey());
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
     select("Songs/a.srq");
     dispatch({"_RenameFile_", {}, {}});
     ASSERT_TRUE(fs::exists(card.path("Songs/" + odd)));
-    EXPECT_NE(state.treedata.find(core::platformJoin(card.path("Songs"), odd)), nullptr);
+    EXPECT_NE(state.treedata.find(core::childKey(card.key("Songs"), odd)), nullptr);
 
     select("Songs/" + odd);
     EXPECT_EQ(state.listbox_data.size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(FullCardTest, SaveOnAFullCardFailsCleanlyWithTheOldBytes) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
     }
     card.file("full/a.srq", {0x90, 60, 100});
-    app::initialiseState(state, card.root());
+    app::initialiseState(state, card.rootKey());
     select("full/a.srq");
     // Fill the card, then grow the rows past what is left.
     {

@@ -56,7 +56,7 @@ bool namesDifferOnlyInCase(const std::vector<std::string>& names) {
 
 class FileCommandsTest : public testing::Test, protected HandlerHarness {
 protected:
-    void start() { app::initialiseState(state, card.root()); }
+    void start() { app::initialiseState(state, card.rootKey()); }
 
     void make(const std::vector<std::string>& entries) const { makeEntries(card, entries); }
 
@@ -749,9 +749,13 @@ TEST_P(DropTest, PopupsConsoleAndCard) {
 
     core::Event event{drop.key, {}, {}};
     for (const auto& dragged : drop.dragged) {
-        event.drop.paths.push_back(dropped(dragged));
+        if (drop.key == core::events::DROP_FILE) {
+            event.drop.dragged_key = core::TreeKey(dropped(dragged)); // one file of the tree
+        } else {
+            event.drop.paths.push_back(dropped(dragged));
+        }
     }
-    event.drop.target_key = drop.target.empty() ? "" : card.path(drop.target);
+    event.drop.target_key = drop.target.empty() ? core::TreeKey() : card.key(drop.target);
     app::dispatch(context, event);
 
     EXPECT_EQ(popups.calls, expandAll(drop.popups));
@@ -984,7 +988,7 @@ TEST_F(DropTest, FileFromOutsideKeepsItsPermissionBits) {
     fs::permissions(source, bits);
     start();
     core::Event event{"_DropFiles_", {}, {}};
-    event.drop = {0, 0, {source}, card.path("Songs")};
+    event.drop = {0, 0, {}, {source}, card.key("Songs")};
     app::dispatch(context, event);
     EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
@@ -1077,7 +1081,7 @@ TEST_F(FileCommandsTest, ChangingTheSelectedFileLeavesSelectionAndRows) {
         EXPECT_FALSE(fs::exists(card.path("a.srq")));
         EXPECT_EQ(views.tree_refreshes, 1);
         EXPECT_EQ(state.selected_type, std::vector<std::string>{"file"});
-        EXPECT_EQ(state.selected_path, card.path("a.srq"));
+        EXPECT_EQ(state.selected_path, card.key("a.srq"));
         EXPECT_EQ(describe(state.listbox_data), rows);
         EXPECT_EQ(views.list_refreshes, list_refreshes);
         views.tree_refreshes = 0;
@@ -1200,8 +1204,8 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     card.file("a.srq", {1, 2, 3});
     const std::string root = fs::relative(card.root(), fs::current_path()).string();
     ASSERT_NE(root, card.root());
-    app::initialiseState(state, root);
-    app::dispatch(context, {"_TREE_", {core::platformJoin(root, "a.srq")}, {}});
+    app::initialiseState(state, core::TreeKey(root));
+    app::dispatch(context, {"_TREE_", {core::childKey(core::TreeKey(root), "a.srq")}, {}});
     console.str("");
     popups.calls.clear();
 
@@ -1215,7 +1219,7 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     // A folder link to the root names the root as well.
     fs::create_directory_symlink(card.root(), card.path("here"));
     tree::reloadTree(context);
-    app::dispatch(context, {"_TREE_", {core::platformJoin(root, "here")}, {}});
+    app::dispatch(context, {"_TREE_", {core::childKey(core::TreeKey(root), "here")}, {}});
     popups.calls.clear();
     press("_RenameFile_");
     press("_DeleteFile_");

@@ -16,7 +16,7 @@ class HistoryTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
         state.selected_type = {"file"};
-        state.selected_path = "A:/syx/song.srq";
+        state.selected_path = core::TreeKey("A:/syx/song.srq");
         for (int i = 1; i <= 5; ++i) {
             state.listbox_data.emplace_back(midi::makeCommandRow(std::to_string(i), 144, i, 64, 0));
         }

@@ -279,7 +279,7 @@ protected:
         JackServerTest::SetUp();
         editor.context.ports = &rtmidi_ports;
         editor.state.selected_type = {std::string(core::FILE)};
-        editor.state.selected_path = "/card/syx/take.srq";
+        editor.state.selected_path = core::TreeKey("/card/syx/take.srq");
     }
 
     // Takes in what the capture received each time it asks, until it is done or stopped.

@@ -56,7 +56,7 @@ TEST_P(Keyboard, KeyRaisesTheSameEventAsItsButton) {
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100, 176, 7, 90});
     std::vector<std::string> events;
     {
-        ui::MainWindow window("/card", &tree, &rows);
+        ui::MainWindow window(core::TreeKey("/card"), &tree, &rows);
         window.setEventHandler([&](const std::string& key) { events.push_back(key); });
         window.show();
         window.activateWindow();
@@ -98,7 +98,7 @@ void answerNextPopup(
 TEST(Focus, ReturnsToTheWidgetThatHadItWhenAPopupCloses) {
     const core::TreeData tree;
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
-    ui::MainWindow window("/card", &tree, &rows);
+    ui::MainWindow window(core::TreeKey("/card"), &tree, &rows);
     ui::QtPopups qt_popups(&window);
     app::FocusReturningPopups popups(qt_popups, &window);
     window.show();
@@ -173,10 +173,10 @@ std::vector<std::string> unnamedWidgets(QWidget& root) {
 
 TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
     core::TreeData tree;
-    tree.insert("", "/card/Songs", "Songs", core::DIR);
+    tree.insert(core::TreeKey(), core::TreeKey("/card/Songs"), "Songs", core::DIR);
     const midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100});
     {
-        ui::MainWindow window("/card", &tree, &rows);
+        ui::MainWindow window(core::TreeKey("/card"), &tree, &rows);
         window.show();
         EXPECT_EQ(unnamedWidgets(window), std::vector<std::string>{});
         EXPECT_EQ(accessibleName(window.findChild<QLabel*>(QStringLiteral("bottomSpacer"))),
@@ -202,7 +202,7 @@ TEST(Accessibility, MainWindowNamesEveryWidgetAndItsRowsAndNodes) {
 TEST(Accessibility, StripLabelsAreNamedByTheirWholeText) {
     const core::TreeData tree;
     const midi::RowList rows;
-    ui::MainWindow window("/card", &tree, &rows);
+    ui::MainWindow window(core::TreeKey("/card"), &tree, &rows);
     window.show();
     auto* line = window.findChild<QLabel*>(QStringLiteral("consoleLine"));
     auto* unsaved = window.findChild<QLabel*>(QStringLiteral("unsavedChanges"));

@@ -52,18 +52,18 @@ protected:
     void SetUp() override {
         card.folder("Songs");
         card.file("Songs/a.srq", {0x90, 0x3C, 0x64});
-        app::initialiseState(state, card.root());
+        app::initialiseState(state, card.rootKey());
     }
     void select(const std::string& relative, const char* type) {
         state.selected_type = {type};
-        state.selected_path = relative.empty() ? card.root() : card.path(relative);
+        state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
     }
     void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
     // A new entry's path as a command forms it: its folder's key, "/" and its name. The tree's
     // key, card.path(), has the platform's separator there.
     std::string formed(const std::string& relative) const {
         const std::string key = card.path(relative);
-        return core::joinPath(core::containingFolder(key), core::baseName(key));
+        return core::joinPath(core::containingFolder(key), core::baseName(key)).text();
     }
 };
 
@@ -91,11 +91,11 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     popups.answers = {source};
     press(events::IMPORT_MIDI_FILE);
     const std::string destination = formed(GetParam().lands_in);
-    const std::string key = card.path(GetParam().lands_in);
+    const core::TreeKey key = card.key(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
     EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
                                  "\nLeft out: 2 meta events, 1 system exclusive messages\n");
-    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{key});
+    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{key.text()});
     EXPECT_NE(state.treedata.find(key), nullptr) << "the tree was rebuilt";
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"open file", "Import MIDI File"}}));
 }
@@ -137,7 +137,7 @@ TEST_F(MidiFileCommandsTest, EntriesThatAreNotRegularFilesAreRefusedWithoutWriti
     press(events::IMPORT_MIDI_FILE);
     core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {pipe, dropped_pipe};
-    drop.drop.target_key = card.path("Songs");
+    drop.drop.target_key = card.key("Songs");
     app::dispatch(context, drop);
 
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
@@ -161,7 +161,7 @@ TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCo
     const std::string command_file = elsewhere.file("b.srq", {0xC0, 0x01});
     core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {midi_file, command_file};
-    drop.drop.target_key = card.path("Songs");
+    drop.drop.target_key = card.key("Songs");
     app::dispatch(context, drop);
     EXPECT_EQ(card.bytes("Songs/drum.srq"), SMALL_FILE_ROWS);
     EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{0xC0, 0x01}));
@@ -180,7 +180,8 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
     EXPECT_EQ(card.bytes("Songs/a.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
     EXPECT_EQ(console.str(), "Export MIDI file " + destination +
                                  "\nNumber of commands: 2\nLeft out: 1 marker rows\n");
-    EXPECT_NE(state.treedata.find(destination), nullptr) << "the tree shows the new file";
+    EXPECT_NE(state.treedata.find(core::TreeKey(destination)), nullptr)
+        << "the tree shows the new file";
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64})) << "nothing else written";
 }
 

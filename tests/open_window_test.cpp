@@ -20,12 +20,12 @@ TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {
     card.file("Songs/verse.srq");
     card.file("notes.srq");
     core::EditorState state;
-    state.selected_path = "left over";
+    state.selected_path = core::TreeKey("left over");
 
-    const auto window = app::openMainWindow(state, card.root());
+    const auto window = app::openMainWindow(state, card.rootKey());
 
-    EXPECT_EQ(state.STARTING_PATH, card.root());
-    EXPECT_EQ(state.selected_path, card.root());
+    EXPECT_EQ(state.STARTING_PATH, card.rootKey());
+    EXPECT_EQ(state.selected_path, card.rootKey());
     EXPECT_EQ(state.selected_type, std::vector<std::string>{std::string(core::DIR)});
     QTreeView* view = treeView(*window);
     ASSERT_NE(view, nullptr);
@@ -33,7 +33,7 @@ TEST(OpenMainWindow, ShowsTheCardListedWhileTheWindowWasBuilt) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->rowCount(), 2);
     for (const std::string relative : {"Songs", "Songs/verse.srq", "notes.srq"}) {
-        EXPECT_TRUE(model->indexForKey(card.path(relative)).isValid()) << relative;
+        EXPECT_TRUE(model->indexForKey(card.key(relative)).isValid()) << relative;
     }
 }
 
@@ -41,7 +41,7 @@ TEST(OpenMainWindow, ACardThatCannotBeListedShowsAnEmptyTree) {
     const TempCard card;
     core::EditorState state;
 
-    const auto window = app::openMainWindow(state, card.path("gone"));
+    const auto window = app::openMainWindow(state, card.key("gone"));
 
     QTreeView* view = treeView(*window);
     ASSERT_NE(view, nullptr);
@@ -55,7 +55,7 @@ TEST(OpenMainWindow, TreeColumnIsAsWideAsItsLongestName) {
     card.file(name + ".srq");
     core::EditorState state;
 
-    const auto window = app::openMainWindow(state, card.root());
+    const auto window = app::openMainWindow(state, card.rootKey());
     window->show();
 
     QTreeView* view = treeView(*window);

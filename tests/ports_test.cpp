@@ -47,7 +47,7 @@ protected:
 
     void SetUp() override {
         state.selected_type = {"file"};
-        state.selected_path = "A:/syx/song.srq";
+        state.selected_path = core::TreeKey("A:/syx/song.srq");
         state.rows_file_path = state.selected_path;
         state.listbox_data = midi::parseMidiData(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5});
         fake.outputs = {"out"};

@@ -114,9 +114,9 @@ TEST(RowNumberLimitTest, NumbersPastTheLargestCountNeverWrapIntoRange) {
 class RowCommandsTest : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
-        state.STARTING_PATH = "A:/syx";
+        state.STARTING_PATH = core::TreeKey("A:/syx");
         state.selected_type = {"file"};
-        state.selected_path = "A:/syx/song.srq";
+        state.selected_path = core::TreeKey("A:/syx/song.srq");
     }
     // Rows named by their numbers, so moves are easy to read: "1 2 3".
     void fill(int count) {

@@ -140,8 +140,8 @@ public:
     void refreshTree() override { ++tree_refreshes; }
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
     std::vector<std::string> tree_nodes_selected_later;
-    void selectTreeNodeLater(std::string_view key) override {
-        tree_nodes_selected_later.emplace_back(key);
+    void selectTreeNodeLater(const core::TreeKey& key) override {
+        tree_nodes_selected_later.push_back(key.text());
     }
     // Kept for the test to raise; any thread may add to them.
     void raiseLater(std::string_view key) override {

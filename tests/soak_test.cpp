@@ -173,9 +173,9 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     TempCard card;
     const std::string path = card.file("song.srq");
     core::EditorState state;
-    state.STARTING_PATH = card.root();
+    state.STARTING_PATH = card.rootKey();
     state.selected_type = {"file"};
-    state.selected_path = path;
+    state.selected_path = core::TreeKey(path);
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
@@ -187,7 +187,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     // Start with a few rows, markers among them.
     const Bytes start = {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5};
     state.listbox_data = midi::parseMidiData(start);
-    state.rows_file_path = path;
+    state.rows_file_path = state.selected_path;
     midi::RowList reference = state.listbox_data;
     const midi::RowList as_read = reference;
 
@@ -475,12 +475,15 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     RecordingViews views;
     std::ostringstream console;
     core::Context context{state, popups, views, console};
-    app::initialiseState(state, root.string());
+    app::initialiseState(state, core::TreeKey(root.string()));
     const auto absolute = [&](const std::string& relative) {
         const std::string trimmed =
             relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
         return trimmed.empty() ? root.string()
                                : (root / fs::path(trimmed).make_preferred()).string();
+    };
+    const auto keyOf = [&](const std::string& relative) {
+        return core::TreeKey(absolute(relative));
     };
 
     for (std::size_t step = 0; step < steps.size(); ++step) {
@@ -492,7 +495,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         }
         const std::string selected = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
         const bool folder = selected.empty() || selected.ends_with('/');
-        app::dispatch(context, {"_TREE_", {absolute(selected)}, {}});
+        app::dispatch(context, {"_TREE_", {keyOf(selected)}, {}});
         popups.calls.clear();
 
         std::vector<std::string> folders{""};
@@ -508,7 +511,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         const std::string into = onto.empty() || onto.ends_with('/') ? onto : parentOf(onto);
         std::string step_text;
         core::Event event;
-        event.drop.target_key = onto.empty() ? "" : absolute(onto);
+        event.drop.target_key = onto.empty() ? core::TreeKey() : keyOf(onto);
         switch (pick(random, 0, 7)) {
         case 0: {
             event.key = "_NewFolder_";
@@ -591,7 +594,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         }
         case 5: {
             event.key = "_DropFile_";
-            event.drop.paths = {absolute(selected)};
+            event.drop.dragged_key = keyOf(selected);
             step_text = "drag onto '" + onto + "'";
             const std::string to = into + nameOf(selected);
             if (!folder && !exists(model, to)) {

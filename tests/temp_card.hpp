@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files.hpp"
+#include "core/paths.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,9 @@ public:
     // Joined as the tree's keys are, with the system's separator: "Songs/a.srq" is
     // "<root>\\Songs\\a.srq" on Windows.
     std::string path(const std::string& relative) const { return core::textFromPath(at(relative)); }
+    // The same texts as the tree's keys of those entries.
+    core::TreeKey rootKey() const { return core::TreeKey(root()); }
+    core::TreeKey key(const std::string& relative) const { return core::TreeKey(path(relative)); }
 
     std::string folder(const std::string& relative) const {
         std::filesystem::create_directories(at(relative));

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -20,8 +21,8 @@ std::vector<std::string> describeTree(const core::TreeData& data, const std::str
     std::vector<std::string> lines;
     for (std::size_t i = 1; i < data.size(); ++i) {
         const auto& node = data.node(i);
-        lines.push_back(relative(node.key) + "|" + relative(node.parent_key) + "|" + node.text +
-                        "|" + node.type.front());
+        lines.push_back(relative(node.key.text()) + "|" + relative(node.parent_key.text()) + "|" +
+                        node.text + "|" + node.type.front());
     }
     return lines;
 }
@@ -52,7 +53,7 @@ TEST(FillTest, ListsDepthFirstInListingOrderWithFullPathKeys) {
     card.file("Songs/a.syx");
     card.file("z.txt");
     core::TreeData data;
-    EXPECT_TRUE(core::addFilesInFolder(data, "", card.root()).empty());
+    EXPECT_TRUE(core::addFilesInFolder(data, core::TreeKey(), card.rootKey()).empty());
 
     std::vector<std::string> expected;
     for (const auto& name : readdirOrder(card.root())) {
@@ -79,7 +80,7 @@ TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
     card.file(".config/visible.srq");
     card.file(".config/.secret");
     core::TreeData data;
-    core::addFilesInFolder(data, "", card.root());
+    core::addFilesInFolder(data, core::TreeKey(), card.rootKey());
     EXPECT_EQ(describeTree(data, card.root()),
               (std::vector<std::string>{"/.config||.config|dir",
                                         "/.config/visible.srq|/.config|visible.srq|file"}));
@@ -89,7 +90,7 @@ TEST(FillTest, SkipsHiddenFilesButShowsHiddenFolders) {
 TEST(FillTest, EmptyRootGivesNoNodesAndNoLines) {
     TempCard card;
     core::TreeData data;
-    core::addFilesInFolder(data, "", card.root());
+    core::addFilesInFolder(data, core::TreeKey(), card.rootKey());
     EXPECT_EQ(data.size(), 1u);
     EXPECT_TRUE(core::folderLines(data).empty());
 }
@@ -103,21 +104,21 @@ TEST(FillTest, FolderLinkIntoItsOwnPathIsShownButNotEntered) {
     std::filesystem::create_directory_symlink(card.path("A"), card.path("B/to_a"));
     std::filesystem::create_directory_symlink(card.root(), card.path("A/to_root"));
     core::TreeData data;
-    core::addFilesInFolder(data, "", card.root());
+    core::addFilesInFolder(data, core::TreeKey(), card.rootKey());
     // Each link appears, and the walk ends: to_root and the way back to A are not entered.
-    const auto* to_root = data.find(core::platformJoin(card.path("A"), "to_root"));
+    const auto* to_root = data.find(core::childKey(card.key("A"), "to_root"));
     ASSERT_NE(to_root, nullptr);
     EXPECT_TRUE(to_root->isDir());
     EXPECT_TRUE(to_root->children.empty());
-    EXPECT_NE(data.find(card.path("A/to_b/to_a")), nullptr);
-    EXPECT_EQ(data.find(card.path("A/to_b/to_a/song.srq")), nullptr);
+    EXPECT_NE(data.find(card.key("A/to_b/to_a")), nullptr);
+    EXPECT_EQ(data.find(card.key("A/to_b/to_a/song.srq")), nullptr);
     EXPECT_LT(data.size(), 20u);
 }
 
 TEST(FillTest, FolderThatCannotBeListedStaysEmptyWithItsError) {
     TempCard card;
     core::TreeData data;
-    const auto errors = core::addFilesInFolder(data, "", card.path("gone"));
+    const auto errors = core::addFilesInFolder(data, core::TreeKey(), card.key("gone"));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text(), "No such file or directory: " + card.path("gone"));
     EXPECT_EQ(data.size(), 1u);
@@ -129,10 +130,10 @@ TEST(FillTest, NameThatIsNotUtf8KeepsItsBytes) {
     const std::string name = "bad\xff\xfe.srq";
     card.file(name, {144, 60, 100});
     core::TreeData data;
-    core::addFilesInFolder(data, "", card.root());
+    core::addFilesInFolder(data, core::TreeKey(), card.rootKey());
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data.node(1).text, name);
-    EXPECT_TRUE(std::filesystem::exists(data.node(1).key));
+    EXPECT_TRUE(std::filesystem::exists(data.node(1).key.text()));
 }
 
 struct ExtensionCase {
@@ -164,8 +165,15 @@ INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest, testing::ValuesIn(EXTENSION_CASES
 TEST(PathsTest, BaseNameAndContainingFolder) {
     EXPECT_EQ(core::baseName("A:/syx/Songs/a.srq"), "a.srq");
     EXPECT_EQ(core::containingFolder("A:/syx/Songs/a.srq"), "A:/syx/Songs");
-    EXPECT_EQ(core::joinPath("A:/syx", "new"), "A:/syx/new");
-    EXPECT_EQ(core::platformJoin("A:/syx/", "new"), "A:/syx/new");
+    EXPECT_EQ(core::joinPath("A:/syx", "new").text(), "A:/syx/new");
+    EXPECT_EQ(core::childKey(core::TreeKey("A:/syx/"), "new").text(), "A:/syx/new");
 }
+
+// A path a command formed and a tree's key meet only where one is made from the other on
+// purpose (joinPath, childKey): neither stands in for the other.
+static_assert(!std::is_convertible_v<core::PathText, core::TreeKey>);
+static_assert(!std::is_constructible_v<core::TreeKey, core::PathText>);
+static_assert(!std::is_constructible_v<core::PathText, core::TreeKey>);
+static_assert(!std::is_convertible_v<std::string, core::TreeKey>);
 
 } // namespace

@@ -46,22 +46,27 @@ namespace {
 
 using namespace std::string_literals;
 
+core::TreeKey treeKey(std::string_view text) {
+    return core::TreeKey(text);
+}
+
 // A small card: a folder after a file inside a folder, an empty folder, and a file whose name
 // is not valid UTF-8. With extra_first, a folder listed before all of them moves every other
 // node to another place in the node table, as a rebuild after New Folder does.
 core::TreeData sampleTree(bool extra_first = false, bool with_set = true) {
     core::TreeData tree;
     if (extra_first) {
-        tree.insert("", "/card/Aaa", "Aaa", core::DIR);
+        tree.insert(treeKey(""), treeKey("/card/Aaa"), "Aaa", core::DIR);
     }
-    tree.insert("", "/card/Songs", "Songs", core::DIR);
-    tree.insert("/card/Songs", "/card/Songs/intro.srq", "intro.srq", core::FILE);
-    tree.insert("/card/Songs", "/card/Songs/Live", "Live", core::DIR);
+    tree.insert(treeKey(""), treeKey("/card/Songs"), "Songs", core::DIR);
+    tree.insert(treeKey("/card/Songs"), treeKey("/card/Songs/intro.srq"), "intro.srq", core::FILE);
+    tree.insert(treeKey("/card/Songs"), treeKey("/card/Songs/Live"), "Live", core::DIR);
     if (with_set) {
-        tree.insert("/card/Songs/Live", "/card/Songs/Live/set.srq", "set.srq", core::FILE);
+        tree.insert(treeKey("/card/Songs/Live"), treeKey("/card/Songs/Live/set.srq"), "set.srq",
+                    core::FILE);
     }
-    tree.insert("", "/card/Empty", "Empty", core::DIR);
-    tree.insert("", "/card/b\xff.srq", "b\xff.srq", core::FILE);
+    tree.insert(treeKey(""), treeKey("/card/Empty"), "Empty", core::DIR);
+    tree.insert(treeKey(""), treeKey("/card/b\xff.srq"), "b\xff.srq", core::FILE);
     return tree;
 }
 
@@ -114,7 +119,7 @@ protected:
 // A main window over a tree and a row list, with the events it raised.
 struct Window {
     explicit Window(const core::TreeData* tree = nullptr, const midi::RowList* rows = nullptr)
-        : window("/card", tree, rows) {
+        : window(core::TreeKey("/card"), tree, rows) {
         window.setEventHandler([this](const std::string& key) {
             events.push_back(key);
             drops.push_back(window.eventFor(key).drop);
@@ -219,10 +224,10 @@ TEST_P(TreeModelNodes, FoundByKeyWithItsPlaceTextIconAndExactKey) {
     const core::TreeData tree = sampleTree();
     const ui::TreeModel model(&tree);
 
-    const QModelIndex index = model.indexForKey(node.key);
+    const QModelIndex index = model.indexForKey(treeKey(node.key));
     ASSERT_TRUE(index.isValid());
     EXPECT_EQ(index.row(), node.row);
-    EXPECT_EQ(index.parent(), model.indexForKey(node.parent_key));
+    EXPECT_EQ(index.parent(), model.indexForKey(treeKey(node.parent_key)));
     EXPECT_EQ(model.index(node.row, 0, index.parent()), index);
     EXPECT_EQ(index.data().toString(), node.text);
     EXPECT_EQ(index.data(ui::TreeModel::KeyRole).toByteArray().toStdString(), node.key);
@@ -241,14 +246,14 @@ TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
 
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_FALSE(model.indexForKey("").isValid()) << "the root is never a row";
-    EXPECT_FALSE(model.indexForKey("/card/Gone").isValid());
+    EXPECT_FALSE(model.indexForKey(treeKey("")).isValid()) << "the root is never a row";
+    EXPECT_FALSE(model.indexForKey(treeKey("/card/Gone")).isValid());
 
     // The app replaces the value behind the same pointer, then asks for a reset.
     tree = sampleTree(true);
     model.setTree(&tree);
     EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(model.indexForKey("/card/Songs").row(), 1);
+    EXPECT_EQ(model.indexForKey(treeKey("/card/Songs")).row(), 1);
 
     const core::TreeData empty;
     model.setTree(&empty);
@@ -263,6 +268,9 @@ std::vector<std::string> text(const std::vector<core::Drop>& drops) {
     std::vector<std::string> lines;
     for (const core::Drop& drop : drops) {
         std::string line = std::to_string(drop.row) + ">" + std::to_string(drop.target_row);
+        if (!drop.dragged_key.empty()) {
+            line += " " + drop.dragged_key;
+        }
         for (const std::string& path : drop.paths) {
             line += " " + path;
         }
@@ -423,7 +431,7 @@ TEST_P(TreeModelDrops, ReportTheFileOrFilesAndTheNodeAndChangeNothing) {
     });
     std::unique_ptr<QMimeData> data;
     if (!drop.dragged_key.empty()) {
-        data.reset(model.mimeData({model.indexForKey(drop.dragged_key)}));
+        data.reset(model.mimeData({model.indexForKey(treeKey(drop.dragged_key))}));
         ASSERT_NE(data, nullptr);
     } else {
         data = std::make_unique<QMimeData>();
@@ -434,7 +442,7 @@ TEST_P(TreeModelDrops, ReportTheFileOrFilesAndTheNodeAndChangeNothing) {
         data->setUrls(urls);
         data->setText(QStringLiteral("text as well"));
     }
-    const QModelIndex onto = model.indexForKey(drop.onto);
+    const QModelIndex onto = model.indexForKey(treeKey(drop.onto));
     const int row = drop.between;
     const bool taken = !drop.signal.empty();
 
@@ -454,12 +462,12 @@ TEST(TreeModel, OnlyFilesDragAndEveryNodeAndTheEmptySpaceTakeDrops) {
     const core::TreeData tree = sampleTree();
     const ui::TreeModel model(&tree);
     for (const char* folder : {"/card/Songs", "/card/Empty"}) {
-        const QModelIndex index = model.indexForKey(folder);
+        const QModelIndex index = model.indexForKey(treeKey(folder));
         EXPECT_FALSE(model.flags(index).testFlag(Qt::ItemIsDragEnabled)) << folder;
         EXPECT_TRUE(model.flags(index).testFlag(Qt::ItemIsDropEnabled)) << folder;
         EXPECT_EQ(model.mimeData({index}), nullptr) << folder;
     }
-    const QModelIndex file = model.indexForKey("/card/Songs/intro.srq");
+    const QModelIndex file = model.indexForKey(treeKey("/card/Songs/intro.srq"));
     EXPECT_TRUE(model.flags(file).testFlags(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled));
     EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemIsDropEnabled);
 }
@@ -599,7 +607,7 @@ TEST_F(MainWindow, HasEveryWidgetWithItsCaptionKeyAndTooltipInPlace) {
     EXPECT_TRUE(list_view->uniformItemSizes());
     EXPECT_EQ(list_view->model()->rowCount(), 0);
     for (const char* key : {"/card/Songs", "/card/Songs/Live", "/card/Empty"}) {
-        EXPECT_FALSE(tree_view->isExpanded(w.treeModel()->indexForKey(key))) << key;
+        EXPECT_FALSE(tree_view->isExpanded(w.treeModel()->indexForKey(treeKey(key)))) << key;
     }
 
     // Sized in characters and lines, give or take the frame and the scroll bar.
@@ -686,7 +694,7 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     QAbstractItemModel* tree_model = w.tree()->model();
     const std::unique_ptr<QMimeData> row(list_model->mimeData({list_model->index(0, 0)}));
     const std::unique_ptr<QMimeData> file(
-        tree_model->mimeData({w.treeModel()->indexForKey("/card/Songs/intro.srq")}));
+        tree_model->mimeData({w.treeModel()->indexForKey(treeKey("/card/Songs/intro.srq"))}));
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/me/a.srq"))});
     w.events.clear();
@@ -737,7 +745,7 @@ TEST_F(MainWindow, DropsRaiseTheirEventsOnceTheDragIsOver) {
     EXPECT_EQ(text(w.drops), std::vector<std::string>{"0>2 onto ''"});
     EXPECT_EQ(rows, sampleRows(5)) << "the handler moves the row, not the window";
 
-    w.click(w.tree(), w.treeModel()->indexForKey("/card/Songs"));
+    w.click(w.tree(), w.treeModel()->indexForKey(treeKey("/card/Songs")));
     w.events.clear();
     w.drops.clear();
     EXPECT_EQ(text({w.window.eventFor("_TREE_").drop}), std::vector<std::string>{"0>0 onto ''"});
@@ -750,9 +758,9 @@ TEST_F(MainWindow, TreeRaisesItsEventOnTheUsersChoiceWithExactKeys) {
     w.show();
     const std::string odd_name = "/card/b\xff.srq";
 
-    w.click(w.tree(), w.treeModel()->indexForKey(odd_name));
+    w.click(w.tree(), w.treeModel()->indexForKey(treeKey(odd_name)));
     EXPECT_EQ(w.events, std::vector<std::string>{"_TREE_"});
-    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{odd_name});
+    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<core::TreeKey>{treeKey(odd_name)});
 
     w.events.clear();
     w.tree()->selectionModel()->clearSelection();
@@ -928,7 +936,7 @@ TEST_F(MainWindow, RightClickSelectsWhatIsUnderThePointerAsALeftClickWouldThenOp
     const midi::RowList rows = sampleRows(3);
     Window w(&tree, &rows);
     w.show();
-    const QModelIndex node = w.treeModel()->indexForKey("/card/Empty");
+    const QModelIndex node = w.treeModel()->indexForKey(treeKey("/card/Empty"));
     const QModelIndex row = w.list()->model()->index(1, 0);
     const auto pointAt = [](QAbstractItemView* view, const QModelIndex& index) {
         return view->visualRect(index).center();
@@ -956,7 +964,8 @@ TEST_F(MainWindow, RightClickSelectsWhatIsUnderThePointerAsALeftClickWouldThenOp
         EXPECT_TRUE(menu->isVisible());
         menu->close();
         if (click.view == w.tree()) {
-            EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{"/card/Empty"});
+            EXPECT_EQ(w.window.selectedTreeKeys(),
+                      std::vector<core::TreeKey>{treeKey("/card/Empty")});
         } else {
             EXPECT_EQ(w.window.selectedRows(), std::vector<std::size_t>{1});
         }
@@ -969,14 +978,14 @@ TEST_F(MainWindow, RefreshTreeKeepsOpenFoldersAndSelectionWithoutAnEvent) {
     Window w(&tree);
     w.show();
     const std::string chosen = "/card/Songs/Live/set.srq";
-    w.tree()->expand(w.treeModel()->indexForKey("/card/Songs"));
-    w.tree()->expand(w.treeModel()->indexForKey("/card/Songs/Live"));
-    w.click(w.tree(), w.treeModel()->indexForKey(chosen));
+    w.tree()->expand(w.treeModel()->indexForKey(treeKey("/card/Songs")));
+    w.tree()->expand(w.treeModel()->indexForKey(treeKey("/card/Songs/Live")));
+    w.click(w.tree(), w.treeModel()->indexForKey(treeKey(chosen)));
     ASSERT_EQ(w.events, std::vector<std::string>{"_TREE_"});
     w.events.clear();
 
     const auto expanded = [&w](const char* key) {
-        return w.tree()->isExpanded(w.treeModel()->indexForKey(key));
+        return w.tree()->isExpanded(w.treeModel()->indexForKey(treeKey(key)));
     };
     const auto shownSelection = [&w] {
         std::vector<std::string> keys;
@@ -996,10 +1005,10 @@ TEST_F(MainWindow, RefreshTreeKeepsOpenFoldersAndSelectionWithoutAnEvent) {
     EXPECT_FALSE(expanded("/card/Aaa"));
     EXPECT_FALSE(expanded("/card/Empty"));
     EXPECT_EQ(shownSelection(), std::vector<std::string>{chosen});
-    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<std::string>{chosen});
+    EXPECT_EQ(w.window.selectedTreeKeys(), std::vector<core::TreeKey>{treeKey(chosen)});
 
     // A folder the user closed stays closed.
-    w.tree()->collapse(w.treeModel()->indexForKey("/card/Songs/Live"));
+    w.tree()->collapse(w.treeModel()->indexForKey(treeKey("/card/Songs/Live")));
     tree = sampleTree();
     w.window.refreshTree();
     EXPECT_TRUE(expanded("/card/Songs"));

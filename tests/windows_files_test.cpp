@@ -100,7 +100,7 @@ protected:
         }
     }
 
-    void start() { app::initialiseState(state, card.root()); }
+    void start() { app::initialiseState(state, card.rootKey()); }
 
     void select(const std::string& relative) { selectEntry(*this, card, relative); }
 
@@ -117,7 +117,7 @@ protected:
         Lines lines;
         for (const auto& node : state.treedata.nodes()) {
             if (!node.key.empty()) {
-                std::string relative = node.key.substr(card.root().size() + 1);
+                std::string relative = node.key.text().substr(card.root().size() + 1);
                 std::replace(relative.begin(), relative.end(), '\\', '/');
                 lines.push_back(relative + (node.isDir() ? "/" : ""));
             }
@@ -521,7 +521,7 @@ TEST_F(WindowsFilesTest, DroppedFileOntoAnotherSpellingIsRefused) {
 
     core::Event event{"_DropFiles_", {}, {}};
     event.drop.paths = {dropped};
-    event.drop.target_key = card.path("Songs");
+    event.drop.target_key = card.key("Songs");
     app::dispatch(context, event);
 
     EXPECT_EQ(popups.calls,

@@ -76,8 +76,8 @@ std::string nameOf(std::string_view path) {
 
 // Move's steps once the file and the folder are known. Never overwrites; the file's own folder
 // holds the file itself under that name.
-void moveFileInto(core::Context& context, const std::string& file, const std::string& folder) {
-    const std::string destination = core::joinPath(folder, nameOf(file));
+void moveFileInto(core::Context& context, const core::TreeKey& file, std::string_view folder) {
+    const core::PathText destination = core::joinPath(folder, nameOf(file));
     if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return;
@@ -91,8 +91,8 @@ void moveFileInto(core::Context& context, const std::string& file, const std::st
 }
 
 // Copy's steps once the destination is known; true when the copy was made.
-bool copyFileReporting(core::Context& context, const std::string& file,
-                       const std::string& destination, core::ExistingEntry existing) {
+bool copyFileReporting(core::Context& context, std::string_view file,
+                       const core::PathText& destination, core::ExistingEntry existing) {
     context.console << "Copy file " << file << ' ' << destination << '\n';
     if (const auto error = core::copyFile(file, destination, existing)) {
         context.popups.message(error->text());
@@ -103,8 +103,8 @@ bool copyFileReporting(core::Context& context, const std::string& file,
 
 // The folder a drop lands in: the folder under the pointer, the folder of the file under it,
 // or the root for the tree's empty space; nothing when the node is no longer in the tree.
-std::optional<std::string> dropFolder(const core::EditorState& state,
-                                      const std::string& target_key) {
+std::optional<core::TreeKey> dropFolder(const core::EditorState& state,
+                                        const core::TreeKey& target_key) {
     if (target_key.empty()) {
         return state.STARTING_PATH;
     }
@@ -120,7 +120,8 @@ std::optional<std::string> dropFolder(const core::EditorState& state,
 
 // One entry dropped from another program: copied into the folder unless something there has
 // its name. True when the copy was made.
-bool copyDroppedEntry(core::Context& context, const std::string& path, const std::string& folder) {
+bool copyDroppedEntry(core::Context& context, const std::string& path,
+                      const core::TreeKey& folder) {
     if (isFolder(path)) {
         context.popups.message(path + " is a folder: only files can be copied");
         return false;
@@ -129,7 +130,7 @@ bool copyDroppedEntry(core::Context& context, const std::string& path, const std
         context.popups.message(path + " is not a file: only files can be copied");
         return false;
     }
-    const std::string destination = core::joinPath(folder, nameOf(path));
+    const core::PathText destination = core::joinPath(folder, nameOf(path));
     if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return false;
@@ -157,8 +158,8 @@ std::string commandFileName(std::string_view source) {
 // Reads the Standard MIDI File at source and writes its rows as a new command file in the
 // folder, never in the place of another. The new file's path, or nothing after a popup that
 // says why.
-std::optional<std::string> importInto(core::Context& context, const std::string& source,
-                                      const std::string& folder) {
+std::optional<core::PathText> importInto(core::Context& context, const std::string& source,
+                                         const core::TreeKey& folder) {
     auto read = core::readWholeFile(source);
     if (const auto* error = std::get_if<core::FileError>(&read)) {
         context.popups.message(error->text());
@@ -170,7 +171,7 @@ std::optional<std::string> importInto(core::Context& context, const std::string&
         return std::nullopt;
     }
     const auto& content = std::get<midi::MidiFileContent>(parsed);
-    const std::string destination = core::joinPath(folder, commandFileName(source));
+    const core::PathText destination = core::joinPath(folder, commandFileName(source));
     if (core::nameTaken(destination)) {
         context.popups.message(destination + " already exists.");
         return std::nullopt;
@@ -193,7 +194,7 @@ std::optional<std::string> importInto(core::Context& context, const std::string&
 
 // The folder a new file goes in: the selected folder, the folder of the selected file, or the
 // root.
-std::string selectedFolder(const core::EditorState& state) {
+core::TreeKey selectedFolder(const core::EditorState& state) {
     if (core::isDirSelected(state)) {
         return state.selected_path;
     }
@@ -206,7 +207,7 @@ std::string selectedFolder(const core::EditorState& state) {
 } // namespace
 
 void importMidiFile(core::Context& context, const core::Event& /*event*/) {
-    const std::string folder = selectedFolder(context.state);
+    const core::TreeKey folder = selectedFolder(context.state);
     const auto source = context.popups.chooseFileToOpen("Import MIDI File", MIDI_FILE_FILTER);
     if (!source) {
         return;
@@ -214,19 +215,19 @@ void importMidiFile(core::Context& context, const core::Event& /*event*/) {
     if (const auto imported = importInto(context, *source, folder)) {
         rebuildTree(context);
         // By the tree's key, which is joined as the system joins paths.
-        context.views.selectTreeNodeLater(core::platformJoin(folder, core::baseName(*imported)));
+        context.views.selectTreeNodeLater(core::childKey(folder, core::baseName(*imported)));
     }
 }
 
 void newFolder(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
-    const std::string parent =
+    const core::TreeKey& parent =
         core::isDirSelected(state) ? state.selected_path : state.STARTING_PATH;
     const auto name = askName(context, "Name for new folder in " + nameOf(parent));
     if (!name) {
         return;
     }
-    const std::string new_path = core::joinPath(parent, *name);
+    const core::PathText new_path = core::joinPath(parent, *name);
     if (isFolder(new_path)) {
         context.popups.message(new_path + " already exists.");
         return;
@@ -252,7 +253,7 @@ void newFile(core::Context& context, const core::Event& /*event*/) {
     if (core::extensionOf(*name) != COMMAND_EXTENSION) {
         *name += COMMAND_EXTENSION;
     }
-    const std::string new_path = core::joinPath(state.selected_path, *name);
+    const core::PathText new_path = core::joinPath(state.selected_path, *name);
     context.console << "Create file " << new_path << '\n';
     if (isFile(new_path)) {
         return; // an existing file keeps its bytes
@@ -269,7 +270,7 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
     if (refuseRoot(context)) {
         return;
     }
-    const std::string& old_path = state.selected_path;
+    const core::TreeKey& old_path = state.selected_path;
     const std::string question = "New name for:" + old_path;
     std::optional<std::string> name;
     if (core::isFileSelected(state)) {
@@ -292,14 +293,13 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
     } else {
         return;
     }
-    const std::string new_path = core::joinPath(core::containingFolder(old_path), *name);
+    const core::PathText new_path = core::joinPath(core::containingFolder(old_path), *name);
     // On a card "Song.srq" is found where "song.srq" stands: the same entry, not another one.
     // FUSE drivers for FAT give each spelling its own inode number, so the folder's listing
     // decides: no entry spelled exactly so means the name found is the entry itself.
-    const bool case_only =
-        differsOnlyInCase(core::baseName(old_path), *name) &&
-        (sameEntry(new_path, old_path) ||
-         !folderListsExactName(std::string(core::containingFolder(old_path)), *name));
+    const bool case_only = differsOnlyInCase(core::baseName(old_path), *name) &&
+                           (sameEntry(new_path, old_path) ||
+                            !folderListsExactName(core::containingFolder(old_path), *name));
     if (core::nameTaken(new_path) && !case_only) {
         context.popups.message(new_path + " already exists.");
         return;
@@ -344,7 +344,7 @@ void copyFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message("You must select a destination for the copy");
         return;
     }
-    const std::string destination = core::joinPath(*folder, name);
+    const core::PathText destination = core::joinPath(*folder, name);
     if (sameEntry(destination, state.selected_path)) {
         context.popups.message(destination + " already exists.");
         return;
@@ -357,8 +357,7 @@ void copyFile(core::Context& context, const core::Event& /*event*/) {
 
 void dropFile(core::Context& context, const core::Event& event) {
     const auto& state = context.state;
-    const auto& dragged = event.drop.paths;
-    const core::Node* node = dragged.size() == 1 ? state.treedata.find(dragged.front()) : nullptr;
+    const core::Node* node = state.treedata.find(event.drop.dragged_key);
     if (node == nullptr || node->isDir() || node->type.empty()) {
         context.popups.message("You must select a file to move first");
         return;
@@ -368,7 +367,7 @@ void dropFile(core::Context& context, const core::Event& event) {
         context.popups.message("You must provide an existing destination folder");
         return;
     }
-    moveFileInto(context, dragged.front(), *folder);
+    moveFileInto(context, event.drop.dragged_key, *folder);
 }
 
 void dropFiles(core::Context& context, const core::Event& event) {
@@ -395,7 +394,7 @@ void deleteFile(core::Context& context, const core::Event& /*event*/) {
     if (refuseRoot(context)) {
         return;
     }
-    const std::string& path = state.selected_path;
+    const core::TreeKey& path = state.selected_path;
     const bool file = core::isFileSelected(state);
     if (!file && !core::isDirSelected(state)) {
         return;

@@ -13,7 +13,7 @@ namespace {
 constexpr int MAX_ATTEMPTS = 1000;
 
 // A failed rename is mostly about the source (gone, locked); an occupied target about the target.
-core::FileError renameError(const std::string& from, const std::string& to, std::error_code code) {
+core::FileError renameError(std::string_view from, std::string_view to, std::error_code code) {
     const bool about_target = code == std::errc::file_exists ||
                               code == std::errc::directory_not_empty ||
                               code == std::errc::is_a_directory;
@@ -22,26 +22,26 @@ core::FileError renameError(const std::string& from, const std::string& to, std:
 
 } // namespace
 
-bool isFolder(const std::string& path) {
+bool isFolder(std::string_view path) {
     std::error_code code;
     return !path.empty() && fs::is_directory(core::pathFromText(path), code);
 }
 
-bool isFile(const std::string& path) {
+bool isFile(std::string_view path) {
     return core::nameTaken(path) && !isFolder(path);
 }
 
-bool isRegularFile(const std::string& path) {
+bool isRegularFile(std::string_view path) {
     std::error_code code;
     return !path.empty() && fs::is_regular_file(core::pathFromText(path), code);
 }
 
-bool sameEntry(const std::string& first, const std::string& second) {
+bool sameEntry(std::string_view first, std::string_view second) {
     return !first.empty() && !second.empty() &&
            core::sameFile(core::pathFromText(first), core::pathFromText(second));
 }
 
-bool folderListsExactName(const std::string& folder, std::string_view name) {
+bool folderListsExactName(std::string_view folder, std::string_view name) {
     std::error_code code;
     for (fs::directory_iterator entry(core::pathFromText(folder), code), end; !code && entry != end;
          entry.increment(code)) {
@@ -52,19 +52,19 @@ bool folderListsExactName(const std::string& folder, std::string_view name) {
     return false;
 }
 
-FileResult makeFolder(const std::string& path) {
+FileResult makeFolder(std::string_view path) {
     std::error_code code;
     fs::create_directory(core::pathFromText(path), code);
     return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }
 
-FileResult renameEntry(const std::string& from, const std::string& to) {
+FileResult renameEntry(std::string_view from, std::string_view to) {
     const auto code =
         core::renameWithoutReplacing(core::pathFromText(from), core::pathFromText(to));
     return code ? FileResult(renameError(from, to, code)) : std::nullopt;
 }
 
-FileResult renameThroughTemporary(const std::string& from, const std::string& to,
+FileResult renameThroughTemporary(std::string_view from, std::string_view to,
                                   const core::RenameCall& rename) {
     const fs::path old_path = core::pathFromText(from);
     // Each name is tried by the rename itself, which never replaces: nothing looks first, so no
@@ -84,16 +84,17 @@ FileResult renameThroughTemporary(const std::string& from, const std::string& to
     if (const auto placed = rename(temporary, core::pathFromText(to))) {
         auto error = core::fileError(to, placed);
         if (const auto undone = rename(temporary, old_path)) {
-            return core::undoFailed(
-                std::move(error),
-                "could not rename " + core::textFromPath(temporary) + " back to " + from, undone);
+            return core::undoFailed(std::move(error),
+                                    "could not rename " + core::textFromPath(temporary) +
+                                        " back to " + std::string(from),
+                                    undone);
         }
         return error;
     }
     return std::nullopt;
 }
 
-FileResult moveFileTo(const std::string& file, const std::string& destination) {
+FileResult moveFileTo(std::string_view file, std::string_view destination) {
     if (isFolder(file)) {
         return core::fileError(file, std::make_error_code(std::errc::is_a_directory));
     }
@@ -105,13 +106,13 @@ FileResult moveFileTo(const std::string& file, const std::string& destination) {
     return code ? FileResult(renameError(file, destination, code)) : std::nullopt;
 }
 
-FileResult removeFile(const std::string& path) {
+FileResult removeFile(std::string_view path) {
     std::error_code code;
     fs::remove(core::pathFromText(path), code);
     return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }
 
-FileResult removeEmptyFolder(const std::string& path) {
+FileResult removeEmptyFolder(std::string_view path) {
     const auto code = core::removeFolderOnly(core::pathFromText(path));
     return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }

@@ -12,38 +12,38 @@ namespace tree {
 
 // What stands at a path, as the tree sees it: a folder (a link to one included), or a file,
 // which is any other entry, a link that leads nowhere included.
-bool isFolder(const std::string& path);
-bool isFile(const std::string& path);
+bool isFolder(std::string_view path);
+bool isFile(std::string_view path);
 
 // A file of bytes, or a link to one: not a folder, a device, a pipe or a socket.
-bool isRegularFile(const std::string& path);
+bool isRegularFile(std::string_view path);
 
 // Whether both paths lead to the very same file or folder, whatever their texts.
-bool sameEntry(const std::string& first, const std::string& second);
+bool sameEntry(std::string_view first, std::string_view second);
 
 // Whether the folder's listing holds an entry of exactly this name, letter case included.
-bool folderListsExactName(const std::string& folder, std::string_view name);
+bool folderListsExactName(std::string_view folder, std::string_view name);
 
 // One level; the parent must exist.
-core::FileResult makeFolder(const std::string& path);
+core::FileResult makeFolder(std::string_view path);
 
 // Renames a file or folder; never replaces an entry at the new path.
-core::FileResult renameEntry(const std::string& from, const std::string& to);
+core::FileResult renameEntry(std::string_view from, std::string_view to);
 
 // For a change of letter case only, where both names lead to the same entry: goes through a
 // free temporary name beside it, and puts the old name back when the second step fails. When
 // that fails too, the error says where the entry was left.
 core::FileResult
-renameThroughTemporary(const std::string& from, const std::string& to,
+renameThroughTemporary(std::string_view from, std::string_view to,
                        const core::RenameCall& rename = core::renameWithoutReplacing);
 
 // Moves a file to a new path, never replacing anything there: a rename on one file system,
 // otherwise core::moveFileByCopy.
-core::FileResult moveFileTo(const std::string& file, const std::string& destination);
+core::FileResult moveFileTo(std::string_view file, std::string_view destination);
 
-core::FileResult removeFile(const std::string& path);
+core::FileResult removeFile(std::string_view path);
 
 // Removes a folder only when it is empty, and never a link in place of a folder.
-core::FileResult removeEmptyFolder(const std::string& path);
+core::FileResult removeEmptyFolder(std::string_view path);
 
 } // namespace tree

@@ -8,7 +8,7 @@ void getFolders(core::Context& context) {
     }
 }
 
-void updateSelection(core::EditorState& state, const std::vector<std::string>& selected_keys) {
+void updateSelection(core::EditorState& state, const std::vector<core::TreeKey>& selected_keys) {
     const core::Node* node =
         selected_keys.empty() ? nullptr : state.treedata.find(selected_keys.front());
     if (node == nullptr || node->type.empty()) {

@@ -14,6 +14,6 @@ void getFolders(core::Context& context);
 
 // The selection update of the tree event: the first selected node, or the root folder as a
 // folder when nothing is selected.
-void updateSelection(core::EditorState& state, const std::vector<std::string>& selected_keys);
+void updateSelection(core::EditorState& state, const std::vector<core::TreeKey>& selected_keys);
 
 } // namespace tree

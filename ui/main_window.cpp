@@ -138,7 +138,7 @@ QGroupBox* buttonGroup(const QString& caption, const QString& tooltip,
 
 } // namespace
 
-MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
+MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tree,
                        const midi::RowList* rows, QWidget* parent)
     : QWidget(parent), tree_(tree), tree_model_(new TreeModel(tree, this)),
       list_model_(new RowListModel(rows, this)),
@@ -190,12 +190,10 @@ MainWindow::MainWindow(std::string_view root_path, const core::TreeData* tree,
     tree_view_->header()->setStretchLastSection(false);
     connect(tree_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::treeSelectionChanged);
-    connect(tree_view_, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        open_folders_.insert(index.data(TreeModel::KeyRole).toByteArray().toStdString());
-    });
-    connect(tree_view_, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-        open_folders_.erase(index.data(TreeModel::KeyRole).toByteArray().toStdString());
-    });
+    connect(tree_view_, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { open_folders_.insert(TreeModel::keyAt(index)); });
+    connect(tree_view_, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { open_folders_.erase(TreeModel::keyAt(index)); });
     tree_view_->setDragDropMode(QAbstractItemView::DragDrop);
     tree_view_->setDefaultDropAction(Qt::MoveAction);
     tree_view_->setDropIndicatorShown(true);
@@ -383,8 +381,8 @@ void MainWindow::setCommandUnderWay(CommandUnderWay under_way) {
     command_under_way_ = std::move(under_way);
 }
 
-void MainWindow::selectTreeNodeLater(std::string_view key) {
-    QTimer::singleShot(0, this, [this, key = std::string(key)] {
+void MainWindow::selectTreeNodeLater(const core::TreeKey& key) {
+    QTimer::singleShot(0, this, [this, key] {
         const QModelIndex index = tree_model_->indexForKey(key);
         if (!index.isValid()) {
             return;
@@ -428,7 +426,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::treeSelectionChanged() {
     tree_selection_.clear();
     for (const QModelIndex& index : tree_view_->selectionModel()->selectedRows()) {
-        tree_selection_.push_back(index.data(TreeModel::KeyRole).toByteArray().toStdString());
+        tree_selection_.push_back(TreeModel::keyAt(index));
     }
     if (!restoring_) {
         raiseEvent(core::events::TREE);
@@ -441,7 +439,7 @@ void MainWindow::listSelectionChanged() {
     }
 }
 
-std::vector<std::string> MainWindow::selectedTreeKeys() const {
+std::vector<core::TreeKey> MainWindow::selectedTreeKeys() const {
     return tree_selection_;
 }
 
@@ -472,14 +470,14 @@ void MainWindow::setTreeData(const core::TreeData* tree) {
 
 void MainWindow::refreshTree() {
     const QScopedValueRollback restoring(restoring_, true);
-    const std::set<std::string> open = std::move(open_folders_);
+    const std::set<core::TreeKey> open = std::move(open_folders_);
     open_folders_.clear();
-    const std::vector<std::string> selected = tree_selection_;
+    const std::vector<core::TreeKey> selected = tree_selection_;
     const int scrolled = tree_view_->verticalScrollBar()->value();
 
     tree_model_->setTree(tree_);
     // Opening a folder records it again, in the view's expanded handler.
-    for (const std::string& key : open) {
+    for (const core::TreeKey& key : open) {
         if (const QModelIndex index = tree_model_->indexForKey(key); index.isValid()) {
             tree_view_->setExpanded(index, true);
         }
@@ -488,7 +486,7 @@ void MainWindow::refreshTree() {
     tree_view_->verticalScrollBar()->setValue(scrolled);
 
     const auto still_there =
-        std::find_if(selected.begin(), selected.end(), [this](const std::string& key) {
+        std::find_if(selected.begin(), selected.end(), [this](const core::TreeKey& key) {
             return tree_model_->indexForKey(key).isValid();
         });
     if (still_there == selected.end()) {

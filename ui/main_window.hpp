@@ -38,8 +38,8 @@ public:
     // run modal popups and refresh the views from there.
     using EventHandler = std::function<void(const std::string& key)>;
 
-    MainWindow(std::string_view root_path, const core::TreeData* tree, const midi::RowList* rows,
-               QWidget* parent = nullptr);
+    MainWindow(const core::TreeKey& root_path, const core::TreeData* tree,
+               const midi::RowList* rows, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void setEventHandler(EventHandler handler);
@@ -50,7 +50,7 @@ public:
     void setCommandAvailable(CommandAvailable available);
 
     // Keys of the selected tree nodes, as the path's own bytes, first selected first.
-    std::vector<std::string> selectedTreeKeys() const;
+    std::vector<core::TreeKey> selectedTreeKeys() const;
     // Positions of the selected rows in the row list, in ascending order.
     std::vector<std::size_t> selectedRows() const;
     // The event of a key as the window stands: its selections, and for a drop what was dropped.
@@ -67,7 +67,7 @@ public:
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text) override;
     void raiseLater(std::string_view key) override;
-    void selectTreeNodeLater(std::string_view key) override;
+    void selectTreeNodeLater(const core::TreeKey& key) override;
 
     // Asked for each item of a context menu as the menu opens: an item whose command is under
     // way shows its other caption ("Stop Capture").
@@ -96,8 +96,8 @@ private:
     CommandUnderWay command_under_way_;
     // Kept by key as the user opens and selects: once the tree data is replaced, the view's
     // own indexes no longer say which nodes they were.
-    std::set<std::string> open_folders_;
-    std::vector<std::string> tree_selection_;
+    std::set<core::TreeKey> open_folders_;
+    std::vector<core::TreeKey> tree_selection_;
     bool restoring_ = false; // set while the views are refilled, which the user did not do
     core::Drop drop_;        // the drop whose event is being raised
 };

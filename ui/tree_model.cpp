@@ -91,7 +91,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         return node->isDir() ? folderIcon() : fileIcon();
     case KeyRole:
-        return QByteArray(node->key.data(), static_cast<qsizetype>(node->key.size()));
+        return QByteArray(node->key.text().data(), static_cast<qsizetype>(node->key.text().size()));
     default:
         return {};
     }
@@ -165,9 +165,9 @@ bool TreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int /
     }
     // Dropped between two nodes, the files go into the folder that holds both.
     core::Drop drop;
-    drop.target_key = parent.data(KeyRole).toByteArray().toStdString();
+    drop.target_key = keyAt(parent);
     if (kind == DropKind::File) {
-        drop.paths.push_back(data->data(KEY_MIME_TYPE).toStdString());
+        drop.dragged_key = core::TreeKey(data->data(KEY_MIME_TYPE).toStdString());
         emit fileDropped(drop);
     } else {
         for (const QUrl& url : data->urls()) {
@@ -184,7 +184,11 @@ void TreeModel::setTree(const core::TreeData* tree) {
     endResetModel();
 }
 
-QModelIndex TreeModel::indexForKey(std::string_view key) const {
+core::TreeKey TreeModel::keyAt(const QModelIndex& index) {
+    return core::TreeKey(index.data(KeyRole).toByteArray().toStdString());
+}
+
+QModelIndex TreeModel::indexForKey(const core::TreeKey& key) const {
     const core::Node* node = tree_ == nullptr ? nullptr : tree_->find(key);
     if (node == nullptr || node == &tree_->node(0)) {
         return {};

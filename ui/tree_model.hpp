@@ -49,13 +49,15 @@ public:
     void setTree(const core::TreeData* tree);
 
     // The index of the node with this key, or an invalid index when there is none.
-    QModelIndex indexForKey(std::string_view key) const;
+    QModelIndex indexForKey(const core::TreeKey& key) const;
+    // The key of the node at index, from its KeyRole.
+    static core::TreeKey keyAt(const QModelIndex& index);
     // The node an index stands for, or nothing for an index of another tree data.
     const core::Node* nodeAt(const QModelIndex& index) const;
 
 signals:
-    // A file of the tree (drop.paths holds its key) or files from another program (their
-    // paths) let go on the node keyed drop.target_key.
+    // A file of the tree (drop.dragged_key) or files from another program (drop.paths) let go
+    // on the node keyed drop.target_key.
     void fileDropped(const core::Drop& drop);
     void filesDropped(const core::Drop& drop);
 
