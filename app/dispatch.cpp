@@ -82,6 +82,7 @@ bool dispatch(core::Context& context, const core::Event& event,
         }
     }
     context.views.showUnsavedChanges(core::unsavedChangesText(context.state));
+    context.views.showCaptureStatus(core::captureStatusText(context.state));
     context.console.flush();
     return true;
 }

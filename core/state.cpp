@@ -36,6 +36,14 @@ bool captureWaiting(const EditorState& state) {
     return state.midi.capture && state.midi.capture->queue->waiting();
 }
 
+std::string captureStatusText(const EditorState& state) {
+    if (!state.midi.capture) {
+        return {};
+    }
+    const Capture& capture = *state.midi.capture;
+    return "Capturing from " + capture.port + ": " + std::to_string(capture.rows) + " rows";
+}
+
 std::string unsavedChangesText(const EditorState& state) {
     // A capture's rows become one undo step only when it stops; until then they are there all
     // the same.

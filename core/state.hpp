@@ -27,6 +27,7 @@ struct Capture {
     std::size_t rows = 0;                      // how many it has put in so far
     std::size_t sysex_left_out = 0;
     std::size_t lost = 0; // messages that found the queue full
+    std::string port;     // the input's name, as the ports were listed
 };
 
 // The MIDI ports chosen for the run (nothing is kept after it) and what uses them.
@@ -108,6 +109,9 @@ bool isMidiFileSelected(const EditorState& state);
 // they are played.
 bool captureWaiting(const EditorState& state);
 inline constexpr std::chrono::milliseconds CAPTURE_WATCH_INTERVAL{20};
+
+// "Capturing from <port>: N rows" while a capture runs; empty otherwise.
+std::string captureStatusText(const EditorState& state);
 
 // "Unsaved changes: " and the file the rows were read from, while the row list is not the one
 // loaded or last saved; empty otherwise.

@@ -21,6 +21,9 @@ public:
     virtual void refreshTree() = 0;
     // Says what the row list holds that the card does not; an empty text says nothing.
     virtual void showUnsavedChanges(std::string_view text) = 0;
+    // Says how far a running capture is, in place of the console's latest line; an empty text
+    // gives the place back to the console.
+    virtual void showCaptureStatus(std::string_view text) = 0;
     // Selects the tree's node of key once the current event is over, as a click would: the tree
     // raises its event then.
     virtual void selectTreeNodeLater(const core::TreeKey& key) = 0;

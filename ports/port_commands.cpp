@@ -107,8 +107,11 @@ void startCapture(core::Context& context, const core::Event& event) {
         [queue](std::string_view reason) { queue->fail(reason); }};
     try {
         auto input = context.ports->openInput(midi.chosen.input, std::move(receiver));
-        midi.capture =
-            core::Capture{std::move(input), std::move(queue), captureStart(context, event)};
+        midi.capture.emplace();
+        midi.capture->input = std::move(input);
+        midi.capture->queue = std::move(queue);
+        midi.capture->first_row = captureStart(context, event);
+        midi.capture->port = midi.chosen.input;
         context.console << "Capture from MIDI input " << midi.chosen.input << '\n';
     } catch (const core::PortError& error) {
         context.popups.message(error.what());

@@ -422,6 +422,35 @@ TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
     EXPECT_EQ(views.selected_row, 5U);
 }
 
+// The strip follows the capture after every event: its start, each batch taken, and however it
+// ends (the key, a row-changing command, the input vanishing).
+TEST_F(PortsTest, TheCaptureStatusCountsRowsUntilTheCaptureEndsHoweverItEnds) {
+    press(events::CAPTURE);
+    EXPECT_EQ(views.capture_status, "Capturing from in: 0 rows");
+    fake.play("in", {0x90, 1, 1});
+    fake.play("in", {0x90, 2, 2});
+    EXPECT_EQ(views.capture_status, "Capturing from in: 0 rows") << "nothing taken yet";
+    takeArrivals();
+    EXPECT_EQ(views.capture_status, "Capturing from in: 2 rows");
+    popups.answers = {std::nullopt};
+    press(events::FIND);
+    EXPECT_EQ(views.capture_status, "Capturing from in: 2 rows") << "a command that reads";
+    press(events::CAPTURE);
+    EXPECT_EQ(views.capture_status, "");
+
+    press(events::CAPTURE);
+    popups.answers = {"Yes"};
+    press(events::DELETE_ROW, {0});
+    EXPECT_EQ(views.capture_status, "");
+
+    press(events::CAPTURE);
+    fake.play("in", {0x90, 3, 3});
+    fake.vanish("in");
+    takeArrivals();
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_EQ(views.capture_status, "");
+}
+
 TEST_F(PortsTest, ACaptureThatCannotKeepUpSaysHowManyMessagesItLost) {
     state.midi.capture_room = 8; // two notes and a program change
     press(events::CAPTURE);

@@ -139,6 +139,8 @@ public:
     void selectRow(std::size_t row) override { refreshList(row); }
     void refreshTree() override { ++tree_refreshes; }
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
+    std::string capture_status;
+    void showCaptureStatus(std::string_view text) override { capture_status = text; }
     std::vector<std::string> tree_nodes_selected_later;
     void selectTreeNodeLater(const core::TreeKey& key) override {
         tree_nodes_selected_later.push_back(key.text());

@@ -10,6 +10,7 @@
 #include "ui/tree_model.hpp"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -1142,6 +1143,57 @@ TEST_F(MainWindow, StripShowsTheLatestConsoleLineAndTheLast200AsItsTooltip) {
     EXPECT_EQ(line->text(), last_lines.constLast());
     EXPECT_EQ(strip->toolTip(), last_lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(w.events.empty());
+    w.window.hide();
+}
+
+// What a screen reader reads as the label's name.
+QString accessibleNameOf(QWidget* label) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+    return read == nullptr ? QString() : read->text(QAccessible::Name);
+}
+
+// A capture's status stands in the console line's place while it runs; the console's lines
+// meanwhile wait in the tooltip. A label whose text changes is announced by its new name unless
+// it has an accessible name of its own: the status names the label once, as it starts, and each
+// batch only shows; the name goes when the capture stops, and the console line is read again.
+// (The offscreen platform has no accessibility bridge that would carry the events themselves.)
+TEST_F(MainWindow, CaptureStatusTakesTheConsoleLinesPlaceAndNamesTheLabelOnceAsItStarts) {
+    Window w;
+    w.show();
+    auto* strip = w.window.findChild<QStatusBar*>();
+    auto* line = w.find<QLabel>("consoleLine");
+    ASSERT_NE(line, nullptr);
+    w.window.showConsoleLine("MIDI commands read: 3");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(line->accessibleName().isEmpty());
+
+    const QString started = QStringLiteral("Capturing from in: 0 rows");
+    w.window.showCaptureStatus("Capturing from in: 0 rows");
+    w.window.showConsoleLine("Capture from MIDI input in");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), started);
+    EXPECT_EQ(accessibleNameOf(line), started);
+    for (const char* status : {"Capturing from in: 5 rows", "Capturing from in: 9 rows"}) {
+        w.window.showCaptureStatus(status);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(line->text(), QString::fromUtf8(status));
+        EXPECT_EQ(line->accessibleName(), started) << "a batch is no news to be read out";
+    }
+    EXPECT_TRUE(strip->toolTip().endsWith(QStringLiteral("Capture from MIDI input in")));
+
+    w.window.showConsoleLine("Capture stopped: 9 rows, 0 system exclusive messages left out");
+    w.window.showCaptureStatus("");
+    QCoreApplication::processEvents();
+    const QString stopped =
+        QStringLiteral("Capture stopped: 9 rows, 0 system exclusive messages left out");
+    EXPECT_EQ(line->text(), stopped);
+    EXPECT_TRUE(line->accessibleName().isEmpty());
+    EXPECT_EQ(accessibleNameOf(line), stopped);
+
+    w.window.showCaptureStatus("");
+    w.window.showConsoleLine("MIDI commands read: 3");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), QStringLiteral("MIDI commands read: 3")) << "the console's again";
     w.window.hide();
 }
 

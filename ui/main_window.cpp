@@ -369,6 +369,10 @@ void MainWindow::showUnsavedChanges(std::string_view text) {
     status_strip_->showUnsavedChanges(text);
 }
 
+void MainWindow::showCaptureStatus(std::string_view text) {
+    status_strip_->showCaptureStatus(text);
+}
+
 void MainWindow::setEventHandler(EventHandler handler) {
     on_event_ = std::move(handler);
 }

@@ -66,6 +66,7 @@ public:
     // At the bottom of the window, in place of the line before.
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text) override;
+    void showCaptureStatus(std::string_view text) override;
     void raiseLater(std::string_view key) override;
     void selectTreeNodeLater(const core::TreeKey& key) override;
 

@@ -79,6 +79,9 @@ void StatusStrip::showConsoleLine(std::string_view line) {
 
 void StatusStrip::showLatestLines() {
     setToolTip(lines_.join(QLatin1Char('\n')));
+    if (capturing_) {
+        return; // shown once the capture's status gives the place back
+    }
     if (console_line_->text() != lines_.constLast()) {
         console_line_->setText(lines_.constLast()); // which announces the new name
         return;
@@ -86,6 +89,28 @@ void StatusStrip::showLatestLines() {
     // The same line again is news too: "Cannot edit SYX files" for a second file.
     QAccessibleEvent changed(console_line_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+}
+
+// A label announces each new text unless it has an accessible name of its own: the name is
+// set to the first status, before the text, and taken away once the console line is back.
+void StatusStrip::showCaptureStatus(std::string_view text) {
+    if (!text.empty()) {
+        const QString status = qtPathText(text);
+        if (!capturing_) {
+            capturing_ = true;
+            console_line_->setAccessibleName(status);
+        }
+        console_line_->setText(status);
+        return;
+    }
+    if (!capturing_) {
+        return;
+    }
+    capturing_ = false;
+    latest_lines_shown_.stop();
+    setToolTip(lines_.join(QLatin1Char('\n')));
+    console_line_->setText(lines_.isEmpty() ? QString() : lines_.constLast());
+    console_line_->setAccessibleName(QString());
 }
 
 void StatusStrip::showUnsavedChanges(std::string_view text) {

@@ -22,6 +22,9 @@ public:
     // a screen reader hears the last line of a burst, not each of a thousand.
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text);
+    // A running capture's progress takes the console line's place until an empty text gives it
+    // back. A screen reader hears it when it starts and when it stops, not at every batch.
+    void showCaptureStatus(std::string_view text);
 
 protected:
     bool event(QEvent* event) override;
@@ -32,6 +35,7 @@ private:
     QLabel* console_line_;
     QLabel* unsaved_changes_;
     QStringList lines_; // the last KEPT_LINES, oldest first
+    bool capturing_ = false;
     QTimer latest_lines_shown_;
 };
 
