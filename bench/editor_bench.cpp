@@ -101,6 +101,16 @@ public:
                                                 const core::PortChoice&) override {
         return std::nullopt;
     }
+    // Each row to another channel than the last transform put it on, with a velocity.
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
+                                                       std::size_t) override {
+        core::TransformChoice choice = proposed;
+        transform_channel = transform_channel == 2 ? 3 : 2;
+        choice.transform.channel = midi::ChannelMove{std::nullopt, transform_channel};
+        choice.transform.velocity = midi::SetVelocity{transform_channel == 2 ? 90 : 100};
+        return choice;
+    }
+    int transform_channel = 3;
     bool waitFor(std::string_view,
                  const std::function<std::optional<double>()>& progress) override {
         while (progress()) {

@@ -47,6 +47,7 @@ const KeyCase KEY_CASES[] = {
     {"redo_y", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Y")), "_Redo_"},
     {"find", "_LIST_", QKeySequence(QStringLiteral("Ctrl+F")), "_Find_"},
     {"find_next", "_LIST_", QKeySequence(QStringLiteral("F3")), "_FindNext_"},
+    {"transform_rows", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Shift+E")), "_TransformRows_"},
 };
 
 class Keyboard : public testing::TestWithParam<KeyCase> {};
