@@ -1,5 +1,6 @@
 #include "midi/transform.hpp"
 
+#include "midi/huge_pages.hpp"
 #include "midi/reader.hpp"
 
 #include <algorithm>
@@ -64,7 +65,9 @@ TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& tr
         if (changed) {
             if (run.changed == 0) {
                 run.offset = at;
+                // One allocation for the rest of the rows, as the reader makes for its rows.
                 run.rows.reserve(rows.size() - at);
+                adviseHugePages(run.rows.data(), run.rows.capacity() * sizeof(Row));
             }
             const auto length = static_cast<std::size_t>(dataByteCount(row->cmd)) + 1;
             run.rows.emplace_back(parseMidiMessage({message.data(), length}, titles));
