@@ -31,6 +31,7 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{events::COPY_ROW, rows::copyRow},
     DispatchEntry{events::DELETE_ROW, rows::deleteRow},
     DispatchEntry{events::EDIT_ROW, rows::editRow},
+    DispatchEntry{events::TRANSFORM_ROWS, rows::transformRows},
     DispatchEntry{events::EXPORT_MIDI_FILE, rows::exportMidiFile, OnCapture::LeavesRunning},
     DispatchEntry{events::SAVE_FILE, saveFile},
     // Keyboard only: no button raises these.

@@ -51,6 +51,11 @@ public:
         [[maybe_unused]] const Guard guard = makeGuard();
         return popups_.choosePorts(outputs, inputs, current);
     }
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
+                                                       std::size_t row_count) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.transformRows(proposed, row_count);
+    }
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override {
         [[maybe_unused]] const Guard guard = makeGuard();

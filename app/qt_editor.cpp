@@ -10,6 +10,7 @@
 #include "ports/ports_dialog.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "rows/edit_dialog.hpp"
+#include "rows/transform_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
 
@@ -88,6 +89,10 @@ int runEditor(int argc, char** argv) {
                                     const core::PortChoice& current) {
         return ports::runPortsDialog(outputs, inputs, current, &window);
     });
+    popups.setRowTransformer(
+        [&window](const core::TransformChoice& proposed, std::size_t row_count) {
+            return rows::runTransformDialog(proposed, row_count, &window);
+        });
     PopupsWithIdleCursor idle_cursor_popups(popups);
     FocusReturningPopups focus_returning_popups(idle_cursor_popups, &window);
     // Started from a desktop menu there is no terminal: the window shows the lines too.

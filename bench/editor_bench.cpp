@@ -7,6 +7,7 @@
 #include "core/files.hpp"
 #include "core/popups.hpp"
 #include "core/state.hpp"
+#include "midi/transform.hpp"
 #include "midi/writer.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/tree_event.hpp"
@@ -101,6 +102,16 @@ public:
                                                 const core::PortChoice&) override {
         return std::nullopt;
     }
+    // Each row to another channel than the last transform put it on, with a velocity.
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
+                                                       std::size_t) override {
+        core::TransformChoice choice = proposed;
+        transform_channel = transform_channel == 2 ? 3 : 2;
+        choice.transform.channel = midi::ChannelMove{std::nullopt, transform_channel};
+        choice.transform.velocity = midi::SetVelocity{transform_channel == 2 ? 90 : 100};
+        return choice;
+    }
+    int transform_channel = 3;
     bool waitFor(std::string_view,
                  const std::function<std::optional<double>()>& progress) override {
         while (progress()) {
@@ -267,6 +278,43 @@ void BM_RowCommand(benchmark::State& bench_state, Command command, Where where,
     bench_state.counters["rows"] = static_cast<double>(rows.size());
 }
 
+// Transform Rows over all 10^6 rows through its command, the list refreshed and drawn: each time
+// every channel message moves to the other of channels 2 and 3 with a new velocity, so each run
+// changes the same rows and titles them anew. The history, which would keep every run, is
+// emptied between them, untimed. Its baseline is Read/1000000, which titles the same rows.
+void BM_TransformRows(benchmark::State& bench_state) {
+    Editor& editor = rowEditor(MILLION);
+    editor.state.selected_type = {std::string(core::FILE)};
+    editor.state.history.clear();
+    core::Event event;
+    event.key = "bench";
+    event.list_selection = {0};
+    for (auto _ : bench_state) {
+        rows::transformRows(*editor.context, event);
+        editor.repaint();
+        bench_state.PauseTiming();
+        editor.state.history.clear();
+        bench_state.ResumeTiming();
+    }
+    bench_state.counters["rows"] = static_cast<double>(editor.state.listbox_data.size());
+}
+
+// The pass alone: the changed run made, and let go again, without the list or the history.
+void BM_TransformPass(benchmark::State& bench_state) {
+    const midi::RowList rows = readRows(commandFile());
+    const midi::RowTransform transform{midi::ChannelMove{std::nullopt, 2}, 0,
+                                       midi::SetVelocity{90}};
+    std::size_t changed = 0;
+    for (auto _ : bench_state) {
+        const auto outcome = midi::transformRows(rows, transform);
+        changed = std::get<midi::TransformedRun>(outcome).changed;
+        benchmark::DoNotOptimize(changed);
+    }
+    bench_state.SetItemsProcessed(static_cast<std::int64_t>(rows.size()) *
+                                  bench_state.iterations());
+    bench_state.counters["changed"] = static_cast<double>(changed);
+}
+
 // The baseline: the same refresh done by refilling a widget list box with every row's line.
 void BM_RefillListWidget(benchmark::State& bench_state) {
     const midi::RowList rows = readRows(commandFile());
@@ -402,6 +450,8 @@ void registerAll() {
         }
     }
     RegisterBenchmark("RefillListWidget/1000000", BM_RefillListWidget)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("TransformRows/1000000", BM_TransformRows)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("TransformPass/1000000", BM_TransformPass)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
     RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
     RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);

@@ -67,6 +67,10 @@ public:
                                                 const core::PortChoice&) override {
         return std::nullopt;
     }
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice&,
+                                                       std::size_t) override {
+        return std::nullopt;
+    }
     bool waitFor(std::string_view,
                  const std::function<std::optional<double>()>& progress) override {
         while (progress()) {

@@ -105,6 +105,15 @@ def main():
             add(f"Refresh {command} {place} (10^6)", f"{took:.2f} ms",
                 f"QListWidget {refill:.0f} ms", f"{took / refill:.4f}x", "< 8 ms", took < 8)
 
+    # Transform Rows titles the rows it changes as the reader does: a read of the same rows is
+    # the measure of the pass, and the command adds the list's refresh and the undo step.
+    read_ms = ms(read)
+    for name, figure, limit in (("TransformRows/1000000", "Transform Rows 10^6 rows", 2.0),
+                                ("TransformPass/1000000", "Transform pass 10^6 rows", 1.25)):
+        took = ms(runs[name])
+        add(figure, f"{took:.1f} ms", f"read {read_ms:.1f} ms", f"{took / read_ms:.2f}x",
+            f"<= {limit:g}x", took <= limit * read_ms)
+
     reload = ms(runs["ReloadTree/10000"])
     listing = ms(runs["ListCard/10000"])
     add("reloadTree 10^4 entries", f"{reload:.2f} ms", f"listing {listing:.2f} ms",

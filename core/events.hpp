@@ -25,6 +25,8 @@ inline constexpr std::string_view NEW_ROW = "_NewRow_";
 inline constexpr std::string_view MOVE_ROW = "_MoveRow_";
 inline constexpr std::string_view COPY_ROW = "_CopyRow_";
 inline constexpr std::string_view DELETE_ROW = "_DeleteRow_";
+// The list's context menu and keys: no button has it.
+inline constexpr std::string_view TRANSFORM_ROWS = "_TransformRows_";
 
 // The two buttons without a key raise their captions.
 inline constexpr std::string_view QUIT = "Quit";

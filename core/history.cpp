@@ -73,6 +73,11 @@ std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, b
             rows[replace.position] = backwards ? replace.before : replace.after;
             return std::optional(replace.position);
         },
+        [&](const ReplaceRun& run) {
+            const midi::RowList& rows_now = backwards ? run.before : run.after;
+            std::copy(rows_now.begin(), rows_now.end(), at(run.position));
+            return std::optional(run.position);
+        },
         [&](const Move& move) {
             const auto [from, to] =
                 backwards ? std::pair(move.to, move.from) : std::pair(move.from, move.to);

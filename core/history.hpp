@@ -32,6 +32,13 @@ struct Replace {
     midi::Row after;
 };
 
+// The rows from position on, before and after they changed together (Transform Rows).
+struct ReplaceRun {
+    std::size_t position = 0;
+    midi::RowList before;
+    midi::RowList after; // as many as before
+};
+
 // The row at from moved to to, the rows between shifted by one.
 struct Move {
     std::size_t from = 0;
@@ -47,7 +54,7 @@ struct InsertRun {
 } // namespace row_change
 
 using RowChange = std::variant<row_change::Insert, row_change::Erase, row_change::Replace,
-                               row_change::Move, row_change::InsertRun>;
+                               row_change::ReplaceRun, row_change::Move, row_change::InsertRun>;
 
 // Undo and redo of the changes made to the loaded row list.
 class RowHistory {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "midi/rows.hpp"
+#include "midi/transform.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +31,15 @@ struct PortChoice {
     std::string output;
     std::string input;
     friend bool operator==(const PortChoice&, const PortChoice&) = default;
+};
+
+// What the "Transform Rows..." dialog asks: the rows, by the numbers the list shows them with
+// (from 1), and what to do to them.
+struct TransformChoice {
+    std::size_t from_row = 1;
+    std::size_t to_row = 1;
+    midi::RowTransform transform;
+    friend bool operator==(const TransformChoice&, const TransformChoice&) = default;
 };
 
 // Every popup a handler shows, and the row editor, go through this one interface, so that a
@@ -61,6 +72,10 @@ public:
     virtual std::optional<PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                   const std::vector<std::string>& inputs,
                                                   const PortChoice& current) = 0;
+    // The "Transform Rows..." dialog over a list of row_count rows, opening with proposed: the
+    // choice, or nothing when cancelled.
+    virtual std::optional<TransformChoice> transformRows(const TransformChoice& proposed,
+                                                         std::size_t row_count) = 0;
     // Waits for work running on another thread, the window painted but taking no input. The
     // work reports how far it is (0 to 1), or nothing once it is over; asked a few dozen times
     // a second. Work still running after a second shows text with a progress bar and Cancel.

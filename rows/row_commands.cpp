@@ -1,11 +1,14 @@
 #include "rows/row_commands.hpp"
 
 #include "core/history.hpp"
+#include "midi/transform.hpp"
 #include "rows/row_editor.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <span>
 #include <string>
 
 namespace rows {
@@ -47,6 +50,25 @@ core::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
         prefill.data2 = row.data2;
     }
     return prefill;
+}
+
+// Whether every value of a choice is one the dialog offers.
+bool withinLimits(const core::TransformChoice& choice, std::size_t row_count) {
+    const auto channel = [](int value) { return value >= 0 && value <= 15; };
+    const midi::RowTransform& transform = choice.transform;
+    const auto* set = std::get_if<midi::SetVelocity>(&transform.velocity);
+    const auto* scale = std::get_if<midi::ScaleVelocity>(&transform.velocity);
+    return choice.from_row >= 1 && choice.from_row <= choice.to_row && choice.to_row <= row_count &&
+           (!transform.channel ||
+            (channel(transform.channel->to) && channel(transform.channel->from.value_or(0)))) &&
+           std::abs(transform.transpose) <= midi::TRANSPOSE_LIMIT &&
+           (set == nullptr || (set->value >= 0 && set->value <= 127)) &&
+           (scale == nullptr ||
+            (scale->percent >= 0 && scale->percent <= midi::VELOCITY_PERCENT_LIMIT));
+}
+
+std::string signedNumber(int number) {
+    return (number > 0 ? "+" : "") + std::to_string(number);
 }
 
 } // namespace
@@ -172,6 +194,54 @@ void editRow(core::Context& context, const core::Event& event) {
         core::row_change::Replace{*position, rows[*position], midi::Row{*row}});
     rows[*position] = std::move(*row);
     context.views.refreshList(*position);
+}
+
+void transformRows(core::Context& context, const core::Event& event) {
+    auto& state = context.state;
+    auto& rows = state.listbox_data;
+    if (rows.empty()) {
+        context.popups.message(core::isMidiFileSelected(state)
+                                   ? "Nothing to transform."
+                                   : "You must first select a .srq file.");
+        return;
+    }
+    core::TransformChoice proposed{1, rows.size(), {}};
+    for (;;) {
+        const auto choice = context.popups.transformRows(proposed, rows.size());
+        if (!choice) {
+            return;
+        }
+        if (!withinLimits(*choice, rows.size())) {
+            context.popups.message("Transform Rows: a value is out of range");
+            return;
+        }
+        const std::size_t first = choice->from_row - 1;
+        auto outcome = midi::transformRows(std::span(rows).subspan(first, choice->to_row - first),
+                                           choice->transform);
+        if (const auto* refused = std::get_if<midi::NoteOutOfRange>(&outcome)) {
+            context.popups.message("Row " + rowNumber(first + refused->offset) + ": note " +
+                                   std::to_string(refused->note) + " transposed by " +
+                                   signedNumber(choice->transform.transpose) +
+                                   " is outside 0..127; no row changed");
+            proposed = *choice;
+            continue;
+        }
+        auto& run = std::get<midi::TransformedRun>(outcome);
+        if (run.changed > 0) {
+            const std::size_t position = first + run.offset;
+            const auto at = rows.begin() + static_cast<std::ptrdiff_t>(position);
+            const auto end = at + static_cast<std::ptrdiff_t>(run.rows.size());
+            // The list takes the new rows and the run keeps the old ones: a swap moves each
+            // title without a count up and down.
+            std::swap_ranges(at, end, run.rows.begin());
+            state.history.record(core::row_change::ReplaceRun{position, std::move(run.rows),
+                                                              midi::RowList(at, end)});
+            context.views.refreshList(selectedRow(context, event));
+        }
+        context.console << "Transform rows " << choice->from_row << "-" << choice->to_row << ": "
+                        << run.changed << " rows changed\n";
+        return;
+    }
 }
 
 void moveRowUp(core::Context& context, const core::Event& event) {

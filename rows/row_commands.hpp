@@ -15,6 +15,11 @@ void copyRow(core::Context& context, const core::Event& event);
 void deleteRow(core::Context& context, const core::Event& event);
 void editRow(core::Context& context, const core::Event& event);
 
+// "Transform Rows...": the dialog's channel move, transpose and velocity change over a range of
+// rows, in one undo step. A transpose that would take a note out of 0..127 changes nothing: a
+// popup names the row, and the dialog opens again with the same choice.
+void transformRows(core::Context& context, const core::Event& event);
+
 // Keyboard commands on the row list.
 void moveRowUp(core::Context& context, const core::Event& event);
 void moveRowDown(core::Context& context, const core::Event& event);

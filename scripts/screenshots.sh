@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor on a fresh copy of the sample card under a virtual display, opens
 # Songs/verse.srq and selects its first row from the keyboard, and saves screenshots of the main
-# window, of the row editor and of the MIDI Ports dialog. Prints the paths of the pictures.
+# window, of the row editor, of the MIDI Ports dialog and of the Transform Rows dialog. Prints the
+# paths of the pictures.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 #
 # Every step waits for what shows that the editor has handled the keys before it: a window of a
@@ -90,6 +91,20 @@ ports=$(wait_for_window "^MIDI Ports$") || fail "the MIDI Ports dialog did not o
 save_window "$ports" "$out/ports-dialog.png"
 xdotool key Escape
 wait_until_closed "^MIDI Ports$" || fail "the MIDI Ports dialog did not close"
+xdotool windowfocus --sync "$main"
+
+# Ctrl+Shift+E opens Transform Rows over every row. Tab from the row range to the channel move's
+# check box, Space checks it, and Tab and Down choose from the channel "1" (after "any"); then the
+# transpose is checked and set to +12, as a person moving a part up an octave would have it, and
+# Tab leaves it for the velocity's check box.
+xdotool key ctrl+shift+e
+transform=$(wait_for_window "^Transform Rows$") || fail "the Transform Rows dialog did not open"
+xdotool key --delay 20 Tab Tab space Tab Down Tab Down Down Tab space Tab ctrl+a
+xdotool type --delay 20 12
+xdotool key Tab
+save_window "$transform" "$out/transform-dialog.png"
+xdotool key Escape
+wait_until_closed "^Transform Rows$" || fail "the Transform Rows dialog did not close"
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
 wait "$pid" || fail "the editor ended with an error: $(cat "$output")"

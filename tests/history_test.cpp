@@ -35,7 +35,7 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
         const std::size_t count = state.listbox_data.size();
         const std::vector<std::size_t> selection =
             count == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{random() % count};
-        switch (random() % 6) {
+        switch (random() % 7) {
         case 0:
             popups.edited = {std::get<midi::CommandRow>(rows::composeRow(
                 {static_cast<int>(random() % 7), std::to_string(random() % 128), "1", 1}))};
@@ -57,12 +57,25 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
             popups.edited = {std::get<midi::CommandRow>(rows::composeRow({3, "7", "5", 2}))};
             press("_EditRow_", selection);
             break;
+        case 5: {
+            // Over a range, Transform Rows changes some rows and not others, or refuses and is
+            // cancelled when asked again.
+            const std::size_t first = count == 0 ? 1 : 1 + random() % count;
+            const std::size_t last = count == 0 ? 1 : first + random() % (count - first + 1);
+            const midi::RowTransform transform{
+                midi::ChannelMove{std::nullopt, static_cast<int>(random() % 3)},
+                static_cast<int>(random() % 7) - 3, midi::ScaleVelocity{50}};
+            popups.transforms = {core::TransformChoice{first, last, transform}, std::nullopt};
+            press("_TransformRows_", selection);
+            break;
+        }
         default:
             press(random() % 2 ? "_MoveRowUp_" : "_MoveRowDown_", selection);
             break;
         }
         popups.answers.clear();
         popups.edited.clear();
+        popups.transforms.clear();
         // Every change refreshes the list, also one that leaves it looking the same.
         if (views.list_refreshes != refreshes) {
             states.push_back(rows());

@@ -2,6 +2,7 @@
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "rows/edit_dialog.hpp"
+#include "rows/transform_dialog.hpp"
 #include "ui/list_model.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
@@ -47,6 +48,7 @@ const KeyCase KEY_CASES[] = {
     {"redo_y", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Y")), "_Redo_"},
     {"find", "_LIST_", QKeySequence(QStringLiteral("Ctrl+F")), "_Find_"},
     {"find_next", "_LIST_", QKeySequence(QStringLiteral("F3")), "_FindNext_"},
+    {"transform_rows", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Shift+E")), "_TransformRows_"},
 };
 
 class Keyboard : public testing::TestWithParam<KeyCase> {};
@@ -224,6 +226,14 @@ TEST(Accessibility, RowEditorNamesEveryWidget) {
     dialog.show();
     EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
     EXPECT_EQ(accessibleName(dialog.findChild<QLabel*>(QStringLiteral("-errormsg-"))), QString());
+    dialog.hide();
+}
+
+TEST(Accessibility, TransformDialogNamesEveryWidget) {
+    rows::TransformDialog dialog(
+        {1, 20, {midi::ChannelMove{std::nullopt, 0}, 1, midi::SetVelocity{64}}}, 20);
+    dialog.show();
+    EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
     dialog.hide();
 }
 

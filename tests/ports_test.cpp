@@ -479,6 +479,7 @@ TEST_P(CaptureStoppedByTest, KeepsTheRowsCapturedSoFar) {
     popups.answers = {"Yes", "Yes"};
     popups.edited = {std::nullopt};
     popups.port_choices = {std::nullopt};
+    popups.transforms = {std::nullopt};
     press(GetParam(), {3});
     EXPECT_FALSE(state.midi.capture);
     EXPECT_TRUE(console.str().starts_with(
@@ -490,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CaptureStoppedByTest,
                          testing::Values("_EditRow_", "_NewRow_", "_MoveRowUp_", "_CopyRow_",
                                          "_DeleteRow_", "_Undo_", "_Redo_", "Save File", "_TREE_",
                                          "Quit", "__WINDOW_CLOSED__", "_StopCapture_", "_Capture_",
-                                         "_MidiPorts_"));
+                                         "_MidiPorts_", "_TransformRows_"));
 
 TEST_F(PortsTest, SelectingFindingAndSendingLeaveACaptureRunning) {
     press(events::CAPTURE);

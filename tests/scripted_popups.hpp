@@ -16,7 +16,7 @@
 // One popup as the user saw it.
 struct PopupCall {
     std::string kind; // "message", "startup message", "prompt", "chooser", "startup chooser",
-                      // "yes/no", "editor"
+                      // "yes/no", "editor", "transform"
     std::string text;
     friend bool operator==(const PopupCall&, const PopupCall&) = default;
     friend std::ostream& operator<<(std::ostream& out, const PopupCall& call) {
@@ -33,10 +33,12 @@ public:
     std::vector<PopupCall> calls;
     std::vector<std::string> chooser_starts;
     std::vector<core::RowEditorPrefill> prefills;
-    std::deque<std::optional<core::PortChoice>> port_choices; // "MIDI Ports..." answers
-    std::vector<std::vector<std::string>> ports_offered;      // outputs, then inputs, per dialog
-    std::vector<std::string> waits;                           // the text of each wait
-    std::vector<std::string> save_proposals;                  // what each save chooser proposed
+    std::deque<std::optional<core::PortChoice>> port_choices;    // "MIDI Ports..." answers
+    std::vector<std::vector<std::string>> ports_offered;         // outputs, then inputs, per dialog
+    std::vector<std::string> waits;                              // the text of each wait
+    std::vector<std::string> save_proposals;                     // what each save chooser proposed
+    std::deque<std::optional<core::TransformChoice>> transforms; // "Transform Rows..." answers
+    std::vector<core::TransformChoice> transform_proposals;      // what each one opened with
     // A wait polls until the work is over, or until it has polled this often and the person
     // cancels.
     std::optional<int> cancel_wait_after_polls;
@@ -91,6 +93,18 @@ public:
         }
         auto choice = std::move(port_choices.front());
         port_choices.pop_front();
+        return choice;
+    }
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
+                                                       std::size_t row_count) override {
+        calls.push_back({"transform", std::to_string(row_count) + " rows"});
+        transform_proposals.push_back(proposed);
+        if (transforms.empty()) {
+            ADD_FAILURE() << "transform dialog opened without a scripted choice";
+            return std::nullopt;
+        }
+        auto choice = std::move(transforms.front());
+        transforms.pop_front();
         return choice;
     }
     bool waitFor(std::string_view text,

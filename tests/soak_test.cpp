@@ -6,6 +6,7 @@
 #include "core/events.hpp"
 #include "core/files.hpp"
 #include "midi/reader.hpp"
+#include "midi/transform.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "ports/fake_ports.hpp"
@@ -158,6 +159,64 @@ midi::CommandRow randomRow(StepDraws& random) {
                                 pick(random, 0, 127), data2, pick(random, 0, 15));
 }
 
+// What Transform Rows makes of one row, worked out on its bytes: the row read back from them
+// when they change, the row itself when they stay; nothing when the transpose takes its note
+// out of 0..127.
+std::optional<midi::Row> referenceTransform(const midi::Row& row,
+                                            const midi::RowTransform& transform) {
+    const auto* command = std::get_if<midi::CommandRow>(&row);
+    if (command == nullptr) {
+        return row;
+    }
+    Bytes bytes = midi::encodeRows(std::span(&row, 1));
+    const int kind = bytes[0] & 0xF0;
+    if (transform.channel &&
+        (!transform.channel->from || *transform.channel->from == (bytes[0] & 0x0F))) {
+        bytes[0] = static_cast<std::uint8_t>(kind | transform.channel->to);
+    }
+    if (kind == 0x80 || kind == 0x90 || kind == 0xA0) {
+        const int note = bytes[1] + transform.transpose;
+        if (note < 0 || note > 127) {
+            return std::nullopt;
+        }
+        bytes[1] = static_cast<std::uint8_t>(note);
+    }
+    const bool sounding = kind == 0x90 && bytes[2] > 0;
+    if (kind == 0x80 || sounding) {
+        int velocity = bytes[2];
+        if (const auto* set = std::get_if<midi::SetVelocity>(&transform.velocity)) {
+            velocity = set->value;
+        } else if (const auto* scale = std::get_if<midi::ScaleVelocity>(&transform.velocity)) {
+            velocity = (velocity * scale->percent + 50) / 100;
+        }
+        bytes[2] = static_cast<std::uint8_t>(std::clamp(velocity, sounding ? 1 : 0, 127));
+    }
+    if (bytes == midi::encodeRows(std::span(&row, 1))) {
+        return row;
+    }
+    return midi::parseMidiData(bytes).front();
+}
+
+midi::RowTransform randomTransform(StepDraws& random) {
+    midi::RowTransform transform;
+    if (pick(random, 0, 1) == 0) {
+        const int from = pick(random, -1, 15);
+        transform.channel =
+            midi::ChannelMove{from < 0 ? std::nullopt : std::optional(from), pick(random, 0, 15)};
+    }
+    const int transpose_kind = pick(random, 0, 3);
+    transform.transpose = transpose_kind == 0   ? 0
+                          : transpose_kind == 3 ? pick(random, -127, 127)
+                                                : pick(random, -12, 12);
+    const int velocity_kind = pick(random, 0, 2);
+    if (velocity_kind == 1) {
+        transform.velocity = midi::SetVelocity{pick(random, 0, 127)};
+    } else if (velocity_kind == 2) {
+        transform.velocity = midi::ScaleVelocity{pick(random, 0, midi::VELOCITY_PERCENT_LIMIT)};
+    }
+    return transform;
+}
+
 // Rows without titles, which a save and re-read do not keep.
 std::vector<std::string> content(const midi::RowList& rows) {
     std::vector<std::string> lines;
@@ -213,7 +272,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             }
         }
         // Deletes outweigh the rest once the list is long, so it stays small enough to read.
-        int op = pick(random, 0, 6);
+        int op = pick(random, 0, 7);
         if (count > 60 && pick(random, 0, 1) == 0) {
             op = 3;
         }
@@ -341,6 +400,37 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
             };
             break;
         }
+        case 7: {
+            // Transform Rows over a range; a note taken out of 0..127 refuses it, and the dialog,
+            // asked again, is cancelled.
+            event.key = "_TransformRows_";
+            if (count == 0) {
+                step_text = "transform rows of none";
+                break;
+            }
+            const auto first = pick<std::size_t>(random, 1, count);
+            const auto last = pick<std::size_t>(random, first, count);
+            const midi::RowTransform transform = randomTransform(random);
+            popups.transforms.push_back(core::TransformChoice{first, last, transform});
+            midi::RowList transformed = reference;
+            bool refused = false;
+            for (std::size_t at = first - 1; at < last && !refused; ++at) {
+                const auto row = referenceTransform(reference[at], transform);
+                refused = !row;
+                if (row) {
+                    transformed[at] = *row;
+                }
+            }
+            if (refused) {
+                popups.transforms.push_back(std::nullopt);
+                expected_popups = 3;
+            } else {
+                reference = std::move(transformed);
+            }
+            step_text = "transform rows " + std::to_string(first) + "-" + std::to_string(last) +
+                        (refused ? ", refused" : "");
+            break;
+        }
         default: {
             event.key = "_EditRow_";
             std::optional<midi::CommandRow> row;
@@ -375,7 +465,7 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
         // A list that differs from the file must never be shown as saved.
         const bool shown_as_saved = views.unsaved_changes.empty();
         if (state.listbox_data != reference || !popups.answers.empty() || !popups.edited.empty() ||
-            popups.calls.size() != expected_popups ||
+            !popups.transforms.empty() || popups.calls.size() != expected_popups ||
             (shown_as_saved && state.listbox_data != as_read)) {
             return SoakFailure{step, log.failure() + "rows:\n" +
                                          testing::PrintToString(describe(state.listbox_data)) +

@@ -805,6 +805,7 @@ const MenuItem LIST_MENU[] = {
     {"Move Row", "_MoveRow_"},
     {"Copy Row", "_CopyRow_"},
     {"Delete Row\tDel", "_DeleteRow_"},
+    {"Transform Rows...\tCtrl+Shift+E", "_TransformRows_"},
     {"-", ""},
     {"Undo\tCtrl+Z", "_Undo_"},
     {"Redo\tCtrl+Shift+Z", "_Redo_"},
@@ -887,9 +888,10 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
         menu->close();
         return events;
     };
-    const std::set<std::string> others{"_EditRow_",     "_NewRow_",  "_MoveRow_",       "_CopyRow_",
-                                       "_DeleteRow_",   "_Find_",    "_MidiPorts_",     "_SendRow_",
-                                       "_SendAllRows_", "_Capture_", "_ExportMidiFile_"};
+    const std::set<std::string> others{"_EditRow_",   "_NewRow_",         "_MoveRow_",
+                                       "_CopyRow_",   "_DeleteRow_",      "_Find_",
+                                       "_MidiPorts_", "_SendRow_",        "_SendAllRows_",
+                                       "_Capture_",   "_ExportMidiFile_", "_TransformRows_"};
     const auto with = [&others](const char* event) {
         std::set<std::string> events = others;
         events.insert(event);

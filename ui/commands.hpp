@@ -62,7 +62,7 @@ struct Command {
     std::string_view step_of{};
 };
 
-inline constexpr std::array<Command, 26> COMMANDS{{
+inline constexpr std::array<Command, 27> COMMANDS{{
     {.event = core::events::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
     {.event = core::events::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
     {.event = core::events::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
@@ -94,6 +94,10 @@ inline constexpr std::array<Command, 26> COMMANDS{{
      .scope = KeyScope::List,
      .menu = Menu::List,
      .caption = "Delete Row"},
+    {.event = core::events::TRANSFORM_ROWS,
+     .keys = {"Ctrl+Shift+E"},
+     .menu = Menu::List,
+     .caption = "Transform Rows..."},
     {.event = core::events::UNDO,
      .keys = {"Ctrl+Z"},
      .menu = Menu::List,

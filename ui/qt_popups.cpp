@@ -376,6 +376,18 @@ void QtPopups::setPortChooser(PortChooser chooser) {
     port_chooser_ = std::move(chooser);
 }
 
+std::optional<core::TransformChoice> QtPopups::transformRows(const core::TransformChoice& proposed,
+                                                             std::size_t row_count) {
+    if (!row_transformer_) {
+        return std::nullopt;
+    }
+    return row_transformer_(proposed, row_count);
+}
+
+void QtPopups::setRowTransformer(RowTransformer transformer) {
+    row_transformer_ = std::move(transformer);
+}
+
 bool QtPopups::waitFor(std::string_view text,
                        const std::function<std::optional<double>()>& progress) {
     std::optional<double> done = progress();

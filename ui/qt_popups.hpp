@@ -23,6 +23,8 @@ public:
     using PortChooser = std::function<std::optional<core::PortChoice>(
         const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
         const core::PortChoice& current)>;
+    using RowTransformer = std::function<std::optional<core::TransformChoice>(
+        const core::TransformChoice& proposed, std::size_t row_count)>;
 
     // How long a wait keeps the window painted but taking no input before it shows the
     // progress dialog with Cancel: a send shorter than that flashes no dialog past.
@@ -51,6 +53,9 @@ public:
     std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
                                                 const std::vector<std::string>& inputs,
                                                 const core::PortChoice& current) override;
+    // Runs the dialog given to setRowTransformer; nothing without one.
+    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
+                                                       std::size_t row_count) override;
     // The progress dialog, shown once the work outlasts the quiet time, is named
     // "popupProgress", its Cancel button "popupCancel".
     bool waitFor(std::string_view text,
@@ -58,6 +63,7 @@ public:
 
     void setRowEditor(RowEditor editor);
     void setPortChooser(PortChooser chooser);
+    void setRowTransformer(RowTransformer transformer);
     // Folders offered one click away in the side bar of the folder chooser, such as the
     // syx folders of the cards that are plugged in.
     void setChooserShortcuts(std::vector<std::string> folders);
@@ -67,6 +73,7 @@ private:
     std::chrono::milliseconds quiet_time_;
     RowEditor row_editor_;
     PortChooser port_chooser_;
+    RowTransformer row_transformer_;
     std::vector<std::string> chooser_shortcuts_;
 };
 

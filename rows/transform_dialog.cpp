@@ -1,0 +1,240 @@
+#include "rows/transform_dialog.hpp"
+
+#include "midi/transform.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace rows {
+namespace {
+
+// Between the rows, the changes and the buttons, and between a check box and its values.
+constexpr int GROUP_GAP = 12;
+
+// A transpose reads as the step it is: "+12", "0", "-5".
+class SignedSpinBox : public QSpinBox {
+protected:
+    QString textFromValue(int value) const override {
+        return value > 0 ? u'+' + QString::number(value) : QString::number(value);
+    }
+};
+
+// A spin box is read by the name given, and so is the line it is typed into.
+QSpinBox* spinBox(QSpinBox* box, const QString& name, const QString& spoken, int lowest,
+                  int highest, int value) {
+    box->setObjectName(name);
+    box->setAccessibleName(spoken);
+    if (auto* line = box->findChild<QLineEdit*>()) {
+        line->setAccessibleName(spoken);
+    }
+    box->setRange(lowest, highest);
+    box->setValue(value);
+    return box;
+}
+
+QSpinBox* spinBox(const QString& name, const QString& spoken, int lowest, int highest, int value) {
+    return spinBox(new QSpinBox, name, spoken, lowest, highest, value);
+}
+
+// Channels as the row editor shows them, 1..16, after "any" where it is offered.
+QComboBox* channelCombo(const QString& name, bool with_any, int channel) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    if (with_any) {
+        combo->addItem(QStringLiteral("any"));
+    }
+    for (int shown = 1; shown <= 16; ++shown) {
+        combo->addItem(QString::number(shown));
+    }
+    combo->setCurrentIndex(channel + (with_any ? 1 : 0));
+    return combo;
+}
+
+QLabel* labelFor(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TransformDialog::TransformDialog(const core::TransformChoice& proposed, std::size_t row_count,
+                                 QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Transform Rows"));
+    setModal(true);
+    const midi::RowTransform& transform = proposed.transform;
+
+    // The spin boxes count in int; no card file comes near.
+    const int last_row = static_cast<int>(std::min<std::size_t>(
+        row_count, static_cast<std::size_t>(std::numeric_limits<int>::max())));
+    const auto shown = [last_row](std::size_t row) {
+        return static_cast<int>(std::min(row, static_cast<std::size_t>(last_row)));
+    };
+    from_row_ = spinBox(QStringLiteral("transformFromRow"), QStringLiteral("From row"), 1, last_row,
+                        shown(proposed.from_row));
+    to_row_ = spinBox(QStringLiteral("transformToRow"), QStringLiteral("To row"), 1, last_row,
+                      shown(proposed.to_row));
+    // The first row never comes after the last.
+    from_row_->setMaximum(to_row_->value());
+    to_row_->setMinimum(from_row_->value());
+    connect(from_row_, &QSpinBox::valueChanged, to_row_, &QSpinBox::setMinimum);
+    connect(to_row_, &QSpinBox::valueChanged, from_row_, &QSpinBox::setMaximum);
+
+    move_channel_ = new QCheckBox(QStringLiteral("&Move channel"));
+    move_channel_->setObjectName(QStringLiteral("transformChannel"));
+    move_channel_->setChecked(transform.channel.has_value());
+    const midi::ChannelMove channel_move = transform.channel.value_or(midi::ChannelMove{});
+    from_channel_ =
+        channelCombo(QStringLiteral("transformFromChannel"), true, channel_move.from.value_or(-1));
+    from_channel_->setAccessibleName(QStringLiteral("Move channel from"));
+    to_channel_ = channelCombo(QStringLiteral("transformToChannel"), false, channel_move.to);
+    to_channel_->setAccessibleName(QStringLiteral("Move channel to"));
+
+    transpose_ = new QCheckBox(QStringLiteral("Trans&pose"));
+    transpose_->setObjectName(QStringLiteral("transformTranspose"));
+    transpose_->setChecked(transform.transpose != 0);
+    semitones_ = spinBox(new SignedSpinBox, QStringLiteral("transformSemitones"),
+                         QStringLiteral("Transpose by semitones"), -midi::TRANSPOSE_LIMIT,
+                         midi::TRANSPOSE_LIMIT, transform.transpose);
+
+    const auto* set = std::get_if<midi::SetVelocity>(&transform.velocity);
+    const auto* scale = std::get_if<midi::ScaleVelocity>(&transform.velocity);
+    velocity_ = new QCheckBox(QStringLiteral("&Velocity"));
+    velocity_->setObjectName(QStringLiteral("transformVelocity"));
+    velocity_->setChecked(set != nullptr || scale != nullptr);
+    set_velocity_ = new QRadioButton(QStringLiteral("&Set to"));
+    set_velocity_->setObjectName(QStringLiteral("transformSetVelocity"));
+    set_velocity_->setChecked(scale == nullptr);
+    velocity_value_ =
+        spinBox(QStringLiteral("transformVelocityValue"), QStringLiteral("Set velocity to"), 0, 127,
+                set != nullptr ? set->value : midi::SetVelocity{}.value);
+    scale_velocity_ = new QRadioButton(QStringLiteral("S&cale by"));
+    scale_velocity_->setObjectName(QStringLiteral("transformScaleVelocity"));
+    scale_velocity_->setChecked(scale != nullptr);
+    velocity_percent_ =
+        spinBox(QStringLiteral("transformVelocityPercent"),
+                QStringLiteral("Scale velocity by percent"), 0, midi::VELOCITY_PERCENT_LIMIT,
+                scale != nullptr ? scale->percent : midi::ScaleVelocity{}.percent);
+    velocity_percent_->setSuffix(QStringLiteral(" %"));
+
+    // Buttons of our own, as the other dialogs have, without the style's icons.
+    auto* buttons = new QDialogButtonBox;
+    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_->setObjectName(QStringLiteral("popupOk"));
+    ok_->setDefault(true);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("popupCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* range = new QHBoxLayout;
+    range->addWidget(labelFor(QStringLiteral("&From row:"), from_row_));
+    range->addWidget(from_row_);
+    range->addSpacing(GROUP_GAP);
+    range->addWidget(labelFor(QStringLiteral("&To row:"), to_row_));
+    range->addWidget(to_row_);
+    range->addWidget(new QLabel(QStringLiteral("of %1").arg(last_row)));
+    range->addStretch();
+
+    // Each change on a line of its own: its check box, then its values, which line up.
+    auto* changes = new QGridLayout;
+    changes->setColumnMinimumWidth(1, GROUP_GAP);
+    changes->addWidget(move_channel_, 0, 0);
+    changes->addWidget(labelFor(QStringLiteral("from"), from_channel_), 0, 2);
+    changes->addWidget(from_channel_, 0, 3);
+    changes->addWidget(labelFor(QStringLiteral("to"), to_channel_), 0, 4);
+    changes->addWidget(to_channel_, 0, 5);
+    changes->addWidget(transpose_, 1, 0);
+    changes->addWidget(labelFor(QStringLiteral("by"), semitones_), 1, 2);
+    changes->addWidget(semitones_, 1, 3);
+    changes->addWidget(new QLabel(QStringLiteral("semitones")), 1, 4, 1, 2);
+    changes->addWidget(velocity_, 2, 0);
+    changes->addWidget(set_velocity_, 2, 2);
+    changes->addWidget(velocity_value_, 2, 3);
+    changes->addWidget(scale_velocity_, 3, 2);
+    changes->addWidget(velocity_percent_, 3, 3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(range);
+    layout->addSpacing(GROUP_GAP);
+    layout->addLayout(changes);
+    layout->addSpacing(GROUP_GAP);
+    layout->addWidget(buttons);
+
+    // Tab goes as the dialog reads: the rows, then each change after its check box.
+    const std::vector<QWidget*> tab_order{
+        from_row_,       to_row_,           move_channel_, from_channel_, to_channel_,
+        transpose_,      semitones_,        velocity_,     set_velocity_, velocity_value_,
+        scale_velocity_, velocity_percent_, ok_,           cancel};
+    for (std::size_t i = 1; i < tab_order.size(); ++i) {
+        setTabOrder(tab_order[i - 1], tab_order[i]);
+    }
+
+    for (QCheckBox* part : {move_channel_, transpose_, velocity_}) {
+        connect(part, &QCheckBox::toggled, this, &TransformDialog::showWhatApplies);
+    }
+    connect(set_velocity_, &QRadioButton::toggled, this, &TransformDialog::showWhatApplies);
+    showWhatApplies();
+    from_row_->setFocus();
+}
+
+void TransformDialog::showWhatApplies() {
+    const bool channel = move_channel_->isChecked();
+    const bool transpose = transpose_->isChecked();
+    const bool velocity = velocity_->isChecked();
+    from_channel_->setEnabled(channel);
+    to_channel_->setEnabled(channel);
+    semitones_->setEnabled(transpose);
+    set_velocity_->setEnabled(velocity);
+    scale_velocity_->setEnabled(velocity);
+    velocity_value_->setEnabled(velocity && set_velocity_->isChecked());
+    velocity_percent_->setEnabled(velocity && scale_velocity_->isChecked());
+    ok_->setEnabled(channel || transpose || velocity);
+}
+
+core::TransformChoice TransformDialog::choice() const {
+    core::TransformChoice chosen;
+    chosen.from_row = static_cast<std::size_t>(from_row_->value());
+    chosen.to_row = static_cast<std::size_t>(to_row_->value());
+    midi::RowTransform& transform = chosen.transform;
+    if (move_channel_->isChecked()) {
+        const int from = from_channel_->currentIndex(); // 0 is "any"
+        transform.channel = midi::ChannelMove{from == 0 ? std::nullopt : std::optional(from - 1),
+                                              to_channel_->currentIndex()};
+    }
+    if (transpose_->isChecked()) {
+        transform.transpose = semitones_->value();
+    }
+    if (velocity_->isChecked() && set_velocity_->isChecked()) {
+        transform.velocity = midi::SetVelocity{velocity_value_->value()};
+    } else if (velocity_->isChecked()) {
+        transform.velocity = midi::ScaleVelocity{velocity_percent_->value()};
+    }
+    return chosen;
+}
+
+std::optional<core::TransformChoice> runTransformDialog(const core::TransformChoice& proposed,
+                                                        std::size_t row_count, QWidget* parent) {
+    TransformDialog dialog(proposed, row_count, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.choice();
+}
+
+} // namespace rows

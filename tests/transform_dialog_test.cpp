@@ -1,0 +1,257 @@
+// The Transform Rows dialog, alone and inside the real window over a copy of the sample card.
+#include "app/dispatch.hpp"
+#include "app/focus_returning_popups.hpp"
+#include "app/qt_editor.hpp"
+#include "core/events.hpp"
+#include "core/paths.hpp"
+#include "midi/reader.hpp"
+#include "midi/writer.hpp"
+#include "midi_test_support.hpp"
+#include "rows/transform_dialog.hpp"
+#include "sample_card.hpp"
+#include "temp_card.hpp"
+#include "ui/qt_popups.hpp"
+#include "ui/tree_model.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+template <typename Widget> Widget* part(QWidget& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+struct ProposalCase {
+    std::string name;
+    core::TransformChoice proposed; // over 20 rows
+    // What the dialog shows: the channels from and to, the transpose and whether OK is offered.
+    const char* from_channel;
+    const char* to_channel;
+    const char* semitones;
+    bool ok_offered;
+};
+
+const ProposalCase PROPOSAL_CASES[] = {
+    {"every_row_nothing_chosen", {1, 20, {}}, "any", "1", "0", false},
+    {"channel_one_to_three_as_the_user_counts",
+     {2, 19, {midi::ChannelMove{0, 2}, 0, {}}},
+     "1",
+     "3",
+     "0",
+     true},
+    {"any_channel_to_sixteen",
+     {1, 20, {midi::ChannelMove{std::nullopt, 15}, 0, {}}},
+     "any",
+     "16",
+     "0",
+     true},
+    {"transpose_up_shows_its_sign", {1, 20, {std::nullopt, 12, {}}}, "any", "1", "+12", true},
+    {"transpose_down", {1, 20, {std::nullopt, -5, {}}}, "any", "1", "-5", true},
+    {"velocity_set", {1, 20, {std::nullopt, 0, midi::SetVelocity{64}}}, "any", "1", "0", true},
+    {"velocity_scale_and_the_rest",
+     {5, 5, {midi::ChannelMove{15, 0}, 127, midi::ScaleVelocity{80}}},
+     "16",
+     "1",
+     "+127",
+     true},
+};
+
+class TransformDialogProposal : public testing::TestWithParam<ProposalCase> {};
+
+// Channels shown 1..16 come back as the rows hold them, 0..15; a choice left as it opened is
+// the proposal itself.
+TEST_P(TransformDialogProposal, ShowsItInTheUsersNumbersAndGivesItBack) {
+    const ProposalCase& given = GetParam();
+    rows::TransformDialog dialog(given.proposed, 20);
+    EXPECT_EQ(part<QComboBox>(dialog, "transformFromChannel")->currentText().toStdString(),
+              given.from_channel);
+    EXPECT_EQ(part<QComboBox>(dialog, "transformToChannel")->currentText().toStdString(),
+              given.to_channel);
+    EXPECT_EQ(part<QSpinBox>(dialog, "transformSemitones")->text().toStdString(), given.semitones);
+    EXPECT_EQ(part<QPushButton>(dialog, "popupOk")->isEnabled(), given.ok_offered);
+    EXPECT_EQ(dialog.choice(), given.proposed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Proposals, TransformDialogProposal, testing::ValuesIn(PROPOSAL_CASES),
+                         caseName<ProposalCase>);
+
+TEST(TransformDialog, OffersOnlyTheValuesOfWhatIsChecked) {
+    rows::TransformDialog dialog({1, 20, {}}, 20);
+    auto* velocity = part<QCheckBox>(dialog, "transformVelocity");
+    auto* value = part<QSpinBox>(dialog, "transformVelocityValue");
+    auto* percent = part<QSpinBox>(dialog, "transformVelocityPercent");
+    EXPECT_FALSE(part<QComboBox>(dialog, "transformFromChannel")->isEnabled());
+    EXPECT_FALSE(part<QSpinBox>(dialog, "transformSemitones")->isEnabled());
+    EXPECT_FALSE(value->isEnabled());
+
+    velocity->setChecked(true);
+    EXPECT_TRUE(value->isEnabled());
+    EXPECT_FALSE(percent->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(dialog, "popupOk")->isEnabled());
+    part<QRadioButton>(dialog, "transformScaleVelocity")->setChecked(true);
+    EXPECT_FALSE(value->isEnabled());
+    EXPECT_TRUE(percent->isEnabled());
+    percent->setValue(150);
+    EXPECT_EQ(dialog.choice().transform.velocity, midi::VelocityChange{midi::ScaleVelocity{150}});
+}
+
+TEST(TransformDialog, TheFirstRowNeverComesAfterTheLast) {
+    rows::TransformDialog dialog({1, 20, {}}, 20);
+    auto* from = part<QSpinBox>(dialog, "transformFromRow");
+    auto* to = part<QSpinBox>(dialog, "transformToRow");
+    EXPECT_EQ(to->maximum(), 20);
+    to->setValue(7);
+    from->setValue(9);
+    EXPECT_EQ(from->value(), 7);
+    to->setValue(3);
+    EXPECT_EQ(to->value(), 7);
+    EXPECT_EQ(dialog.choice().from_row, 7U);
+    EXPECT_EQ(dialog.choice().to_row, 7U);
+}
+
+// Tab goes as the dialog reads, each value after its check box. The two velocity buttons are one
+// stop, at the one chosen (the arrow keys choose the other), and a value not chosen is no stop.
+TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
+    rows::TransformDialog dialog(
+        {1, 20, {midi::ChannelMove{std::nullopt, 0}, 1, midi::SetVelocity{64}}}, 20);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::vector<std::string> order;
+    for (int i = 0; i < 13; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        order.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "transformFromRow", "transformToRow", "transformChannel",
+                         "transformFromChannel", "transformToChannel", "transformTranspose",
+                         "transformSemitones", "transformVelocity", "transformSetVelocity",
+                         "transformVelocityValue", "popupOk", "popupCancel", "transformFromRow"}));
+    // The other velocity button and its value, by the keyboard.
+    auto* set = part<QRadioButton>(dialog, "transformSetVelocity");
+    set->setFocus();
+    QTest::keyClick(set, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("transformScaleVelocity"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(),
+              QStringLiteral("transformVelocityPercent"));
+    EXPECT_EQ(dialog.choice().transform.velocity, midi::VelocityChange{midi::ScaleVelocity{100}});
+    dialog.hide();
+}
+
+// ---- the whole way, keys to bytes
+
+// The editor over a copy of the sample card, with the real popups and dialogs.
+struct EditorWithDialogs {
+    explicit EditorWithDialogs(const std::string& root) : window(app::openMainWindow(state, root)) {
+        qt_popups.setRowTransformer(
+            [this](const core::TransformChoice& proposed, std::size_t row_count) {
+                return rows::runTransformDialog(proposed, row_count, window.get());
+            });
+        window->setEventHandler(
+            [this](const std::string& key) { app::dispatch(context, window->eventFor(key)); });
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~EditorWithDialogs() { window->hide(); }
+    EditorWithDialogs(const EditorWithDialogs&) = delete;
+    EditorWithDialogs& operator=(const EditorWithDialogs&) = delete;
+
+    QListView* list() {
+        return window->findChild<QListView*>(QString::fromLatin1(core::events::LIST.data()));
+    }
+    void select(const std::string& relative) {
+        auto* tree = window->findChild<QTreeView*>(QString::fromLatin1(core::events::TREE.data()));
+        auto* model = qobject_cast<ui::TreeModel*>(tree->model());
+        std::string key = state.STARTING_PATH;
+        std::istringstream names(relative);
+        for (std::string name; std::getline(names, name, '/');) {
+            key = core::platformJoin(key, name);
+        }
+        tree->selectionModel()->setCurrentIndex(model->indexForKey(key),
+                                                QItemSelectionModel::ClearAndSelect);
+    }
+    // Once a dialog has closed, the window takes keys again when it is active again.
+    void keys(const char* sequence) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        list()->setFocus();
+        QTest::keySequence(list(), QKeySequence(QString::fromLatin1(sequence)));
+    }
+
+    core::EditorState state;
+    std::unique_ptr<ui::MainWindow> window;
+    ui::QtPopups qt_popups{window.get()};
+    // As the editor has them: without a window manager nobody else gives the keys back.
+    app::FocusReturningPopups popups{qt_popups, window.get()};
+    std::ostringstream console;
+    core::Context context{state, popups, *window, console};
+};
+
+// Fills in the dialog once it is open as a person would, and presses OK.
+void answerTransformDialog(const std::function<void(QWidget&)>& fill) {
+    QTimer::singleShot(0, [fill] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no dialog open";
+            return;
+        }
+        fill(*dialog);
+        part<QPushButton>(*dialog, "popupOk")->click();
+    });
+}
+
+// verse.srq moved from the user's channel 1 to 3 and up an octave, saved; undone, saved again.
+TEST(TransformRowsEndToEnd, VerseOnChannelThreeAnOctaveUpThenCtrlZGivesItsRowsBack) {
+    const TempCard card;
+    std::filesystem::copy(sampleCard(), card.root(), std::filesystem::copy_options::recursive);
+    const Bytes original = card.bytes("Songs/verse.srq");
+    EditorWithDialogs editor(card.root());
+    editor.select("Songs/verse.srq");
+    const midi::RowList loaded = editor.state.listbox_data;
+    ASSERT_EQ(loaded.size(), 12U);
+    editor.console.str("");
+
+    answerTransformDialog([](QWidget& dialog) {
+        part<QCheckBox>(dialog, "transformChannel")->click();
+        part<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
+        part<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
+        part<QCheckBox>(dialog, "transformTranspose")->click();
+        part<QSpinBox>(dialog, "transformSemitones")->setValue(12);
+    });
+    editor.keys("Ctrl+Shift+E");
+    EXPECT_EQ(editor.console.str(), "Transform rows 1-12: 5 rows changed\n");
+    editor.keys("Ctrl+S");
+    // Channel 0 is the user's 1; both notes (on another channel) go up by 12.
+    EXPECT_EQ(card.bytes("Songs/verse.srq"),
+              (Bytes{0xC2, 5,  0xC1, 33,   0xB2, 7,    100,  0xB2, 10,   64,   0xB1,
+                     7,    90, 0xB1, 64,   127,  0x91, 52,   96,   0xE1, 0,    64,
+                     0xE1, 0,  80,   0x81, 52,   0,    0xB1, 64,   0,    0xD2, 70}));
+
+    editor.keys("Ctrl+Z");
+    editor.keys("Ctrl+S");
+    EXPECT_EQ(editor.state.listbox_data, loaded);
+    // Save File writes each message whole: the one message the sample card holds under running
+    // status gets its status byte, and nothing else differs.
+    EXPECT_EQ(card.bytes("Songs/verse.srq"), midi::encodeRows(midi::parseMidiData(original)));
+    EXPECT_EQ(card.bytes("Songs/verse.srq").size(), original.size() + 1);
+    EXPECT_EQ(midi::parseMidiData(card.bytes("Songs/verse.srq")), loaded);
+}
+
+} // namespace
