@@ -159,7 +159,8 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
 
 // The editor over a copy of the sample card, with the real popups and dialogs.
 struct EditorWithDialogs {
-    explicit EditorWithDialogs(const std::string& root) : window(app::openMainWindow(state, root)) {
+    explicit EditorWithDialogs(const std::string& root)
+        : window(app::openMainWindow(state, core::TreeKey(root))) {
         qt_popups.setRowTransformer(
             [this](const core::TransformChoice& proposed, std::size_t row_count) {
                 return rows::runTransformDialog(proposed, row_count, window.get());
@@ -180,10 +181,10 @@ struct EditorWithDialogs {
     void select(const std::string& relative) {
         auto* tree = window->findChild<QTreeView*>(QString::fromLatin1(core::events::TREE.data()));
         auto* model = qobject_cast<ui::TreeModel*>(tree->model());
-        std::string key = state.STARTING_PATH;
+        core::TreeKey key = state.STARTING_PATH;
         std::istringstream names(relative);
         for (std::string name; std::getline(names, name, '/');) {
-            key = core::platformJoin(key, name);
+            key = core::childKey(key, name);
         }
         tree->selectionModel()->setCurrentIndex(model->indexForKey(key),
                                                 QItemSelectionModel::ClearAndSelect);

@@ -15,9 +15,9 @@ namespace events = core::events;
 class TransformRowsCommand : public testing::Test, protected HandlerHarness {
 protected:
     void SetUp() override {
-        state.STARTING_PATH = "A:/syx";
+        state.STARTING_PATH = core::TreeKey("A:/syx");
         state.selected_type = {"file"};
-        state.selected_path = "A:/syx/song.srq";
+        state.selected_path = core::TreeKey("A:/syx/song.srq");
         state.rows_file_path = state.selected_path;
     }
     void press(std::vector<std::size_t> selection = {}) {
