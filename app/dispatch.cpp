@@ -5,6 +5,7 @@
 #include "core/events.hpp"
 #include "ports/port_commands.hpp"
 #include "rows/row_commands.hpp"
+#include "tree/card_backup_command.hpp"
 #include "tree/file_commands.hpp"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{events::COPY_FILE, tree::copyFile},
     DispatchEntry{events::DELETE_FILE, tree::deleteFile},
     DispatchEntry{events::IMPORT_MIDI_FILE, tree::importMidiFile},
+    // Only reads the card and the rows stay as they are.
+    DispatchEntry{events::BACK_UP_CARD, tree::backUpCard, OnCapture::LeavesRunning},
     DispatchEntry{events::NEW_ROW, rows::newRow},
     DispatchEntry{events::MOVE_ROW, rows::moveRow},
     DispatchEntry{events::COPY_ROW, rows::copyRow},

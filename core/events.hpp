@@ -56,6 +56,9 @@ inline constexpr std::string_view CAPTURE_ARRIVED = "_CaptureArrived_";
 inline constexpr std::string_view IMPORT_MIDI_FILE = "_ImportMidiFile_";
 inline constexpr std::string_view EXPORT_MIDI_FILE = "_ExportMidiFile_";
 
+// The whole card copied elsewhere: the tree's context menu.
+inline constexpr std::string_view BACK_UP_CARD = "_BackUpCard_";
+
 // Raised by a drop: a row within the list, a file within the tree, files from another program
 // onto the tree.
 inline constexpr std::string_view DROP_ROW = "_DropRow_";

@@ -796,6 +796,8 @@ const MenuItem TREE_MENU[] = {
     {"Copy", "_CopyFile_"},
     {"Delete\tDel", "_DeleteFile_"},
     {"-", ""},
+    {"Back Up Card...", "_BackUpCard_"},
+    {"-", ""},
     {"Import MIDI File...", "_ImportMidiFile_"},
 };
 

@@ -62,7 +62,7 @@ struct Command {
     std::string_view step_of{};
 };
 
-inline constexpr std::array<Command, 27> COMMANDS{{
+inline constexpr std::array<Command, 28> COMMANDS{{
     {.event = core::events::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
     {.event = core::events::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
     {.event = core::events::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
@@ -73,9 +73,14 @@ inline constexpr std::array<Command, 27> COMMANDS{{
      .scope = KeyScope::Tree,
      .menu = Menu::Tree,
      .caption = "Delete"},
-    {.event = core::events::IMPORT_MIDI_FILE,
+    {.event = core::events::BACK_UP_CARD,
      .menu = Menu::Tree,
      .group = 1,
+     .caption = "Back Up Card..."},
+    // Last in its menu, where the keyboard finds it with Up.
+    {.event = core::events::IMPORT_MIDI_FILE,
+     .menu = Menu::Tree,
+     .group = 2,
      .caption = "Import MIDI File..."},
 
     {.event = core::events::EDIT_ROW,
