@@ -21,7 +21,7 @@ std::tm localNow() {
 } // namespace
 
 void backUpCard(core::Context& context, const core::Event& /*event*/) {
-    const std::string root = context.state.STARTING_PATH.text();
+    const core::TreeKey& root = context.state.STARTING_PATH;
     const auto folder = context.popups.chooseFolder("Folder to put the backup of the card in", "");
     if (!folder) {
         return;
