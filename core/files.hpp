@@ -39,6 +39,10 @@ FileError undoFailed(FileError error, std::string_view undo, std::error_code cod
 std::filesystem::path pathFromText(std::string_view text);
 std::string textFromPath(const std::filesystem::path& path);
 
+// Whether the path names a system exclusive dump: its name ends in ".syx", in any letter case
+// (cards and the programs that make dumps write it either way).
+bool isSysexDumpName(std::string_view path);
+
 // Whether anything at all occupies the name, a link that leads nowhere included.
 bool nameTaken(std::string_view path);
 

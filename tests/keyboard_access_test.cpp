@@ -49,6 +49,7 @@ const KeyCase KEY_CASES[] = {
     {"find", "_LIST_", QKeySequence(QStringLiteral("Ctrl+F")), "_Find_"},
     {"find_next", "_LIST_", QKeySequence(QStringLiteral("F3")), "_FindNext_"},
     {"transform_rows", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Shift+E")), "_TransformRows_"},
+    {"send_syx_file", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Shift+Y")), "_SendSyxFile_"},
 };
 
 class Keyboard : public testing::TestWithParam<KeyCase> {};

@@ -798,6 +798,8 @@ const MenuItem TREE_MENU[] = {
     {"-", ""},
     {"Back Up Card...", "_BackUpCard_"},
     {"-", ""},
+    {"Send SYX File\tCtrl+Shift+Y", "_SendSyxFile_"},
+    {"-", ""},
     {"Import MIDI File...", "_ImportMidiFile_"},
 };
 
