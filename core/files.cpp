@@ -36,6 +36,10 @@ std::string textFromPath(const std::filesystem::path& path) {
 #endif
 }
 
+bool isPlainName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 bool isSysexDumpName(std::string_view path) {
     const std::string_view extension = extensionOf(baseName(path));
     constexpr std::string_view SYX = ".syx";
