@@ -409,6 +409,8 @@ bool QtPopups::waitUntilDone(std::string_view text,
     auto* status_label = new QLabel(popupText(*line));
     status_label->setObjectName(QStringLiteral("popupStatus"));
     status_label->setTextFormat(Qt::PlainText);
+    // Set apart from the text above it, which stays as it is, and from the buttons.
+    status_label->setContentsMargins(0, 6, 0, 6);
     // Room for counts that grow while the dialog is open, so that it keeps its size.
     status_label->setMinimumWidth(
         status_label->fontMetrics().horizontalAdvance(popupText(*line)) +
