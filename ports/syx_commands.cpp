@@ -64,15 +64,17 @@ std::optional<Received> listenForDump(core::Context& context, const core::PathTe
     }
     context.console << "Receive SYX file " << path << '\n';
     Received received;
-    const bool done = context.popups.waitUntilDone("Receiving system exclusive messages from " +
-                                                       midi.chosen.input + "\ninto " + path,
-                                                   [&]() -> std::optional<std::string> {
-                                                       received.add(queue->take());
-                                                       if (received.failure) {
-                                                           return std::nullopt;
-                                                       }
-                                                       return received.text();
-                                                   });
+    // Asked by the dialog a few dozen times a second: takes in what arrived, and says so.
+    const auto status = [&]() -> std::optional<std::string> {
+        received.add(queue->take());
+        if (received.failure) {
+            return std::nullopt;
+        }
+        return received.text();
+    };
+    const std::string text =
+        "Receiving system exclusive messages from " + midi.chosen.input + "\ninto " + path;
+    const bool done = context.popups.waitUntilDone(text, status);
     // Closed first: nothing arrives after this, so the last batch is the last one.
     input.reset();
     received.add(queue->take());
