@@ -4,6 +4,7 @@
 #include "app/save_file.hpp"
 #include "core/events.hpp"
 #include "ports/port_commands.hpp"
+#include "ports/syx_commands.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/card_backup_command.hpp"
 #include "tree/file_commands.hpp"
@@ -29,6 +30,10 @@ constexpr std::array DISPATCH_TABLE = {
     DispatchEntry{events::IMPORT_MIDI_FILE, tree::importMidiFile},
     // Only reads the card and the rows stay as they are.
     DispatchEntry{events::BACK_UP_CARD, tree::backUpCard, OnCapture::LeavesRunning},
+    // A dump's send reads a file only; a receive listens to the input a capture listens to,
+    // so it ends the capture first.
+    DispatchEntry{events::SEND_SYX_FILE, ports::sendSyxFile, OnCapture::LeavesRunning},
+    DispatchEntry{events::RECEIVE_SYX_FILE, ports::receiveSyxFile},
     DispatchEntry{events::NEW_ROW, rows::newRow},
     DispatchEntry{events::MOVE_ROW, rows::moveRow},
     DispatchEntry{events::COPY_ROW, rows::copyRow},

@@ -17,9 +17,9 @@ public:
         [[maybe_unused]] const Guard guard = makeGuard();
         popups_.message(text, look);
     }
-    std::optional<std::string> prompt(std::string_view text) override {
+    std::optional<std::string> prompt(std::string_view text, std::string_view proposed) override {
         [[maybe_unused]] const Guard guard = makeGuard();
-        return popups_.prompt(text);
+        return popups_.prompt(text, proposed);
     }
     std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
                                             core::PopupLook look) override {
@@ -60,6 +60,11 @@ public:
                  const std::function<std::optional<double>()>& progress) override {
         [[maybe_unused]] const Guard guard = makeGuard();
         return popups_.waitFor(text, progress);
+    }
+    bool waitUntilDone(std::string_view text,
+                       const std::function<std::optional<std::string>()>& status) override {
+        [[maybe_unused]] const Guard guard = makeGuard();
+        return popups_.waitUntilDone(text, status);
     }
 
 private:

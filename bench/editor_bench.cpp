@@ -80,7 +80,9 @@ class AgreeingPopups : public core::Popups {
 public:
     std::string move_target = "1";
     void message(std::string_view, core::PopupLook) override {}
-    std::optional<std::string> prompt(std::string_view) override { return move_target; }
+    std::optional<std::string> prompt(std::string_view, std::string_view) override {
+        return move_target;
+    }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view,
                                             core::PopupLook) override {
         return std::nullopt;
@@ -117,6 +119,10 @@ public:
         while (progress()) {
         }
         return true;
+    }
+    bool waitUntilDone(std::string_view,
+                       const std::function<std::optional<std::string>()>&) override {
+        return false;
     }
 };
 

@@ -45,7 +45,9 @@ public:
     std::vector<std::string> messages;
 
     void message(std::string_view text, core::PopupLook) override { messages.emplace_back(text); }
-    std::optional<std::string> prompt(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> prompt(std::string_view, std::string_view) override {
+        return std::nullopt;
+    }
     std::optional<std::string> chooseFolder(std::string_view, std::string_view,
                                             core::PopupLook) override {
         return std::nullopt;
@@ -77,6 +79,10 @@ public:
             std::this_thread::sleep_for(1ms);
         }
         return true;
+    }
+    bool waitUntilDone(std::string_view,
+                       const std::function<std::optional<std::string>()>&) override {
+        return false;
     }
 };
 

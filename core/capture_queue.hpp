@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/byte_ring.hpp"
 #include "core/first_reason.hpp"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,11 +44,7 @@ public:
     CaptureBatch take();
 
 private:
-    std::size_t room_;
-    std::unique_ptr<std::uint8_t[]> ring_;
-    // Bytes ever written and ever read: their difference is what the ring holds.
-    std::atomic<std::size_t> written_{0};
-    std::atomic<std::size_t> read_{0};
+    ByteRing ring_;
     std::atomic<std::size_t> sysex_{0};
     std::atomic<std::size_t> lost_{0};
     FirstReason failure_;

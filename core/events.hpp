@@ -52,6 +52,10 @@ inline constexpr std::string_view STOP_CAPTURE = "_StopCapture_";
 // Not a widget's: messages a capture received wait to become rows.
 inline constexpr std::string_view CAPTURE_ARRIVED = "_CaptureArrived_";
 
+// System exclusive dumps: the tree's context menu, and a key for the send.
+inline constexpr std::string_view SEND_SYX_FILE = "_SendSyxFile_";
+inline constexpr std::string_view RECEIVE_SYX_FILE = "_ReceiveSyxFile_";
+
 // Standard MIDI Files: the tree's and the list's context menus.
 inline constexpr std::string_view IMPORT_MIDI_FILE = "_ImportMidiFile_";
 inline constexpr std::string_view EXPORT_MIDI_FILE = "_ExportMidiFile_";

@@ -1,7 +1,9 @@
 #include "core/files.hpp"
 
+#include "core/paths.hpp"
 #include "midi/reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -32,6 +34,19 @@ std::string textFromPath(const std::filesystem::path& path) {
 #else
     return path.native();
 #endif
+}
+
+bool isPlainName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool isSysexDumpName(std::string_view path) {
+    const std::string_view extension = extensionOf(baseName(path));
+    constexpr std::string_view SYX = ".syx";
+    return extension.size() == SYX.size() &&
+           std::equal(extension.begin(), extension.end(), SYX.begin(), [](char c, char lower) {
+               return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+           });
 }
 
 bool nameTaken(std::string_view path) {

@@ -31,6 +31,9 @@ struct SendTimings {
     // for room forever once the server stops answering. Only a send call counts: a thread the
     // system has not yet run, on a busy machine, is not an output that stopped answering.
     std::chrono::milliseconds stall_limit = std::chrono::seconds(2);
+    // After each message of a system exclusive dump: an instrument stores what one message
+    // brought before it reads the next.
+    std::chrono::milliseconds sysex_pause{100};
 };
 
 // An open output port.

@@ -50,8 +50,10 @@ public:
 
     // A message with an OK button; errors from handlers, on ERROR_POPUP_BACKGROUND.
     virtual void message(std::string_view text, PopupLook look = PopupLook::Handler) = 0;
-    // A text prompt: the entered text, or nothing when cancelled.
-    virtual std::optional<std::string> prompt(std::string_view text) = 0;
+    // A text prompt, its entry holding `proposed` ready to be replaced: the entered text, or
+    // nothing when cancelled.
+    virtual std::optional<std::string> prompt(std::string_view text,
+                                              std::string_view proposed = {}) = 0;
     // A folder chooser: a path, or nothing when cancelled. An empty start means no initial folder.
     virtual std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
                                                     PopupLook look = PopupLook::Handler) = 0;
@@ -82,6 +84,11 @@ public:
     // False when the person cancelled.
     virtual bool waitFor(std::string_view text,
                          const std::function<std::optional<double>()>& progress) = 0;
+    // Work that goes on until the person ends it, such as listening to an input: text, and under
+    // it the line `status` gives, asked a few dozen times a second, with Done and Cancel. True
+    // for Done; false for Cancel, or once `status` gives nothing (the work ended on its own).
+    virtual bool waitUntilDone(std::string_view text,
+                               const std::function<std::optional<std::string>()>& status) = 0;
 };
 
 } // namespace core

@@ -32,6 +32,14 @@ bool isMidiFileSelected(const EditorState& state) {
            core::extensionOf(core::baseName(state.selected_path)) == ".srq";
 }
 
+TreeKey folderOfSelection(const EditorState& state) {
+    if (isDirSelected(state)) {
+        return state.selected_path;
+    }
+    const Node* node = isFileSelected(state) ? state.treedata.find(state.selected_path) : nullptr;
+    return node != nullptr && !node->parent_key.empty() ? node->parent_key : state.STARTING_PATH;
+}
+
 bool captureWaiting(const EditorState& state) {
     return state.midi.capture && state.midi.capture->queue->waiting();
 }

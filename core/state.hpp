@@ -5,6 +5,7 @@
 #include "core/midi_ports.hpp"
 #include "core/paths.hpp"
 #include "core/popups.hpp"
+#include "core/sysex_queue.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
 #include "midi/rows.hpp"
@@ -37,6 +38,7 @@ struct MidiSession {
     std::optional<Capture> capture;
     core::SendTimings send_timings;
     std::size_t capture_room = core::CaptureQueue::ROOM; // tests make it small to fill it
+    std::size_t receive_room = core::SysexQueue::ROOM;   // the same for a receive
     // Send threads given up on inside the system's send call: the only threads left running.
     std::size_t sends_left_running = 0;
 };
@@ -103,6 +105,10 @@ std::vector<FileError> reloadTree(Context& context);
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
+
+// The folder a new file goes in: the selected folder, the selected file's folder, or the root
+// when nothing is selected (or the selected node is no longer in the tree).
+core::TreeKey folderOfSelection(const EditorState& state);
 
 // Whether a running capture holds something for the window to take: the window asks every
 // CAPTURE_WATCH_INTERVAL, since the input's thread may not wake it. Rows appear a moment after

@@ -11,6 +11,7 @@ struct FakePorts::Shared {
     std::condition_variable answered;
     std::set<std::string> gone;
     std::map<std::string, std::vector<std::vector<std::uint8_t>>> sent;
+    std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> sent_at;
     std::map<std::string, std::size_t> hang_after;
     bool answering = false;
     std::map<std::string, core::InputReceiver*> open_inputs;
@@ -48,6 +49,7 @@ std::unique_ptr<core::MidiOutput> FakePorts::openOutput(const std::string& name)
                 throw core::PortError("MIDI port is gone: " + name_);
             }
             sent.emplace_back(message.begin(), message.end());
+            shared_->sent_at[name_].push_back(std::chrono::steady_clock::now());
         }
 
     private:
@@ -93,6 +95,12 @@ std::unique_ptr<core::MidiInput> FakePorts::openInput(const std::string& name,
 std::vector<std::vector<std::uint8_t>> FakePorts::sent(const std::string& output) const {
     const std::lock_guard lock(shared_->mutex);
     return shared_->sent[output];
+}
+
+std::vector<std::chrono::steady_clock::time_point>
+FakePorts::sentAt(const std::string& output) const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->sent_at[output];
 }
 
 void FakePorts::vanish(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "core/midi_ports.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@ public:
 
     // The messages an output received, one vector each, in order.
     std::vector<std::vector<std::uint8_t>> sent(const std::string& output) const;
+    // When each of them arrived.
+    std::vector<std::chrono::steady_clock::time_point> sentAt(const std::string& output) const;
     // Removes a port: opening it fails, and an open one fails its next send or, for an input,
     // tells its receiver it stopped.
     void vanish(const std::string& name);

@@ -4,6 +4,7 @@
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "ports/send_job.hpp"
+#include "ports/sending.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,69 +16,18 @@ namespace {
 
 namespace events = core::events;
 
-constexpr std::string_view NO_OUTPUT = "No MIDI output port is chosen: choose one in MIDI Ports...";
-constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
-
 bool isMarker(const midi::Row& row, midi::Marker marker) {
     const auto* marker_row = std::get_if<midi::MarkerRow>(&row);
     return marker_row != nullptr && marker_row->marker == marker;
 }
 
-// The chosen output, opened the first time a send needs it; nothing, after a popup that says
-// why, when there is none.
-std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context) {
-    core::MidiSession& midi = context.state.midi;
-    if (midi.chosen.output.empty() || context.ports == nullptr) {
-        context.popups.message(NO_OUTPUT);
-        return nullptr;
-    }
-    if (!midi.output) {
-        try {
-            midi.output = context.ports->openOutput(midi.chosen.output);
-        } catch (const core::PortError& error) {
-            context.popups.message(error.what());
-            return nullptr;
-        }
-    }
-    return midi.output;
-}
-
-// Sends the messages on a thread of their own while the window waits, painted, with Cancel
-// once it takes a while. A send that failed, or stopped answering, ends in a popup; the
-// output is opened again next time, since a thread may still be inside it.
-void sendMessages(core::Context& context, midi::EncodedMessages messages) {
-    std::shared_ptr<core::MidiOutput> output = chosenOutput(context);
-    if (!output || messages.empty()) {
-        return;
-    }
+// Sends the rows' messages; a send that ended early says why in a popup.
+void sendRowMessages(core::Context& context, midi::EncodedMessages messages) {
     const std::size_t count = messages.size();
     const std::string text = "Sending " + std::to_string(count) + (count == 1 ? " row" : " rows") +
                              " to " + context.state.midi.chosen.output;
-    const core::SendTimings timings = context.state.midi.send_timings;
-    const auto job = SendJob::start(std::move(output), std::move(messages), timings.per_byte);
-    bool stalled = false;
-    const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
-        if (job->finished()) {
-            return std::nullopt;
-        }
-        if (const auto since = job->sendingSince();
-            since && std::chrono::steady_clock::now() - *since >= timings.stall_limit) {
-            stalled = true;
-            return std::nullopt;
-        }
-        return static_cast<double>(job->messagesSent()) / static_cast<double>(count);
-    });
-    if (!job->finished()) {
-        if (!job->stop()) {
-            ++context.state.midi.sends_left_running;
-        }
-        context.state.midi.output.reset();
-    }
-    if (stalled) {
-        context.popups.message("The MIDI output stopped answering");
-    } else if (const auto error = job->error(); not_cancelled && error) {
-        context.state.midi.output.reset();
-        context.popups.message(*error);
+    if (const auto popup = sendMessages(context, std::move(messages), text).popup) {
+        context.popups.message(*popup);
     }
 }
 
@@ -141,6 +91,61 @@ std::optional<std::string> putInCapturedRows(core::Context& context) {
 
 } // namespace
 
+std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context) {
+    core::MidiSession& midi = context.state.midi;
+    if (midi.chosen.output.empty() || context.ports == nullptr) {
+        context.popups.message(NO_OUTPUT);
+        return nullptr;
+    }
+    if (!midi.output) {
+        try {
+            midi.output = context.ports->openOutput(midi.chosen.output);
+        } catch (const core::PortError& error) {
+            context.popups.message(error.what());
+            return nullptr;
+        }
+    }
+    return midi.output;
+}
+
+SendOutcome sendMessages(core::Context& context, midi::EncodedMessages messages,
+                         std::string_view text, std::chrono::microseconds pause) {
+    std::shared_ptr<core::MidiOutput> output = chosenOutput(context);
+    if (!output || messages.empty()) {
+        return {};
+    }
+    const std::size_t count = messages.size();
+    const core::SendTimings timings = context.state.midi.send_timings;
+    const auto job =
+        SendJob::start(std::move(output), std::move(messages), timings.per_byte, pause);
+    bool stalled = false;
+    const bool not_cancelled = context.popups.waitFor(text, [&]() -> std::optional<double> {
+        if (job->finished()) {
+            return std::nullopt;
+        }
+        if (const auto since = job->sendingSince();
+            since && std::chrono::steady_clock::now() - *since >= timings.stall_limit) {
+            stalled = true;
+            return std::nullopt;
+        }
+        return static_cast<double>(job->messagesSent()) / static_cast<double>(count);
+    });
+    if (!job->finished()) {
+        if (!job->stop()) {
+            ++context.state.midi.sends_left_running;
+        }
+        context.state.midi.output.reset();
+    }
+    SendOutcome outcome{job->messagesSent(), std::nullopt};
+    if (stalled) {
+        outcome.popup = "The MIDI output stopped answering";
+    } else if (const auto error = job->error(); not_cancelled && error) {
+        context.state.midi.output.reset();
+        outcome.popup = *error;
+    }
+    return outcome;
+}
+
 void choosePorts(core::Context& context, const core::Event& /*event*/) {
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
@@ -173,7 +178,7 @@ void sendRow(core::Context& context, const core::Event& event) {
     }
     midi::EncodedMessages message;
     message.append(row);
-    sendMessages(context, std::move(message));
+    sendRowMessages(context, std::move(message));
 }
 
 void sendAllRows(core::Context& context, const core::Event& /*event*/) {
@@ -195,7 +200,7 @@ void sendAllRows(core::Context& context, const core::Event& /*event*/) {
     if (spp_rows > 0) {
         context.console << "Not sent: " << spp_rows << " SPP rows\n";
     }
-    sendMessages(context, std::move(messages));
+    sendRowMessages(context, std::move(messages));
 }
 
 void toggleCapture(core::Context& context, const core::Event& event) {

@@ -1,5 +1,6 @@
 #include "ports/send_job.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -14,15 +15,16 @@ constexpr std::chrono::milliseconds PATIENCE{100};
 
 std::unique_ptr<SendJob> SendJob::start(std::shared_ptr<core::MidiOutput> output,
                                         midi::EncodedMessages messages,
-                                        std::chrono::microseconds per_byte) {
+                                        std::chrono::microseconds per_byte,
+                                        std::chrono::microseconds pause) {
     std::unique_ptr<SendJob> job(new SendJob);
     job->count_ = messages.size();
     try {
-        job->thread_ =
-            std::jthread([progress = job->progress_, output = std::move(output),
-                          messages = std::move(messages), per_byte](const std::stop_token& stop) {
-                run(stop, *progress, *output, messages, per_byte);
-            });
+        job->thread_ = std::jthread([progress = job->progress_, output = std::move(output),
+                                     messages = std::move(messages), per_byte,
+                                     pause](const std::stop_token& stop) {
+            run(stop, *progress, *output, messages, per_byte, pause);
+        });
     } catch (const std::system_error& error) {
         {
             const std::lock_guard lock(job->progress_->error_mutex);
@@ -39,8 +41,11 @@ bool SendJob::stop() {
 }
 
 void SendJob::run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
-                  const midi::EncodedMessages& messages, std::chrono::microseconds per_byte) {
+                  const midi::EncodedMessages& messages, std::chrono::microseconds per_byte,
+                  std::chrono::microseconds pause) {
     const auto started = std::chrono::steady_clock::now();
+    // When the instrument has stored the message before: the next one leaves no earlier.
+    auto stored = started;
     std::size_t bytes = 0;
     std::mutex pace_mutex;
     std::condition_variable_any pace;
@@ -51,7 +56,10 @@ void SendJob::run(std::stop_token stop, Progress& progress, core::MidiOutput& ou
             // it, so the mean rate never passes the cable's. Cancel ends the wait.
             {
                 std::unique_lock lock(pace_mutex);
-                pace.wait_until(lock, stop, started + per_byte * bytes, [] { return false; });
+                pace.wait_until(lock, stop,
+                                std::max<std::chrono::steady_clock::time_point>(
+                                    started + per_byte * bytes, stored),
+                                [] { return false; });
             }
             if (stop.stop_requested()) {
                 break;
@@ -59,6 +67,11 @@ void SendJob::run(std::stop_token stop, Progress& progress, core::MidiOutput& ou
             progress.sending_since = std::chrono::steady_clock::now().time_since_epoch().count();
             output.send(message);
             progress.sending_since = NOT_SENDING;
+            // The pause counts from the moment the cable has carried the message, however late
+            // it went: a send that fell behind does not catch up by cutting a pause short.
+            if (pause > std::chrono::microseconds::zero()) {
+                stored = std::chrono::steady_clock::now() + per_byte * message.size() + pause;
+            }
             bytes += message.size();
             ++progress.sent;
         }

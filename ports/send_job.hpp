@@ -27,10 +27,12 @@ using core::CABLE_TIME_PER_BYTE;
 // may give up on it: a send the system never returns from keeps only the thread.
 class SendJob {
 public:
-    // Starts sending the encoded rows, one message each.
+    // Starts sending the messages, with a pause after each but the last once a cable would have
+    // carried it.
     static std::unique_ptr<SendJob> start(std::shared_ptr<core::MidiOutput> output,
                                           midi::EncodedMessages messages,
-                                          std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE);
+                                          std::chrono::microseconds per_byte = CABLE_TIME_PER_BYTE,
+                                          std::chrono::microseconds pause = {});
     SendJob(const SendJob&) = delete;
     SendJob& operator=(const SendJob&) = delete;
     ~SendJob() { stop(); }
@@ -63,7 +65,8 @@ private:
 
     SendJob() = default;
     static void run(std::stop_token stop, Progress& progress, core::MidiOutput& output,
-                    const midi::EncodedMessages& messages, std::chrono::microseconds per_byte);
+                    const midi::EncodedMessages& messages, std::chrono::microseconds per_byte,
+                    std::chrono::microseconds pause);
 
     std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
     std::size_t count_ = 0;

@@ -23,9 +23,9 @@ public:
         readConsole();
         ScriptedPopups::message(text, look);
     }
-    std::optional<std::string> prompt(std::string_view text) override {
+    std::optional<std::string> prompt(std::string_view text, std::string_view proposed) override {
         readConsole();
-        return ScriptedPopups::prompt(text);
+        return ScriptedPopups::prompt(text, proposed);
     }
     std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
                                             core::PopupLook look) override {

@@ -10,7 +10,9 @@
 #include "ports/midi_systems.hpp"
 #include "ports/port_commands.hpp"
 #include "ports/rtmidi_ports.hpp"
+#include "ports/syx_commands.hpp"
 #include "sample_card.hpp"
+#include "temp_card.hpp"
 
 #include <RtMidi.h>
 #include <condition_variable>
@@ -466,5 +468,97 @@ TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Server, JackServerFaultTest, testing::ValuesIn(SERVER_FAULTS),
                          caseName<ServerFault>);
+
+// ---- system exclusive dumps
+
+// A dump as an instrument sends one: a long message, one with a three-byte manufacturer ID and a
+// universal one.
+const Messages DUMP = [] {
+    Bytes bulk = {0xF0, 0x43, 0x00, 0x09, 0x20, 0x00};
+    for (int at = 0; at < 300; ++at) {
+        bulk.push_back(static_cast<std::uint8_t>(at % 128));
+    }
+    bulk.push_back(0xF7);
+    return Messages{bulk,
+                    {0xF0, 0x00, 0x20, 0x33, 0x01, 0x10, 0x7F, 0xF7},
+                    {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}};
+}();
+
+TEST_F(JackCommandsTest, SendSyxFileDeliversTheDumpByteForByte) {
+    const TempCard card;
+    card.file("bank.syx", joined(DUMP));
+    editor.state.selected_path = card.key("bank.syx");
+    editor.state.midi.chosen.output = TestInput::LISTED;
+    editor.state.midi.send_timings.sysex_pause = 5ms;
+
+    Bytes received;
+    for (int attempt = 0; attempt < ATTEMPTS && received != joined(DUMP); ++attempt) {
+        TestInput test_input;
+        editor.state.midi.output.reset(); // connected to the input of the attempt before
+        ports::sendSyxFile(editor.context, {std::string(core::events::SEND_SYX_FILE), {}, {}, {}});
+        received = joined(test_input.waitForBytes(joined(DUMP).size()));
+    }
+
+    EXPECT_EQ(received, joined(DUMP));
+    EXPECT_TRUE(editor.popups.calls.empty()) << editor.popups.calls.front();
+    EXPECT_TRUE(editor.console.str().ends_with("Sent: 3 system exclusive messages, " +
+                                               std::to_string(received.size()) + " bytes\n"));
+}
+
+// Plays into the editor's input once the receive's dialog is open, and answers Done as soon as
+// the dialog counts all of it; Cancel when it has not by the arrival limit.
+class PlayingPopups : public ScriptedPopups {
+public:
+    std::function<void()> play;
+    std::string all_received; // the dialog's line once everything arrived
+
+    bool waitUntilDone(std::string_view text,
+                       const std::function<std::optional<std::string>()>& status) override {
+        calls.push_back({"until done", std::string(text)});
+        play();
+        const auto deadline = std::chrono::steady_clock::now() + ARRIVAL_LIMIT;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<std::string> line = status();
+            if (!line) {
+                return false;
+            }
+            if (*line == all_received) {
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(JackCommandsTest, ReceiveSyxFileSavesADumpPlayedInByteForByte) {
+    TestOutput test_output;
+    const TempCard card;
+    editor.state.STARTING_PATH = card.rootKey();
+    editor.state.selected_type = {std::string(core::DIR)};
+    editor.state.selected_path = card.rootKey();
+    editor.state.midi.chosen.input = TestOutput::LISTED;
+    PlayingPopups popups;
+    core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};
+    // A note, a clock and active sensing between the messages, as a busy cable carries them.
+    const Messages played = {{0x90, 0x3C, 0x64}, DUMP[0], {0xF8}, DUMP[1], {0xFE}, DUMP[2],
+                             {0x80, 0x3C, 0x00}};
+    popups.play = [&] { test_output.send(played); };
+    popups.all_received =
+        "Received: 3 system exclusive messages, " + std::to_string(joined(DUMP).size()) + " bytes";
+
+    std::string name;
+    bool saved = false;
+    for (int attempt = 0; attempt < ATTEMPTS && !saved; ++attempt) {
+        name = "dump" + std::to_string(attempt) + ".syx";
+        popups.answers = {name};
+        ports::receiveSyxFile(context, {std::string(core::events::RECEIVE_SYX_FILE), {}, {}, {}});
+        saved = card.bytes(name) == joined(DUMP);
+    }
+
+    EXPECT_EQ(card.bytes(name), joined(DUMP));
+    EXPECT_THAT(editor.views.tree_nodes_selected_later, Contains(card.path(name)));
+    EXPECT_TRUE(editor.console.str().ends_with(popups.all_received + "\n")) << editor.console.str();
+}
 
 } // namespace

@@ -49,6 +49,7 @@ const KeyCase KEY_CASES[] = {
     {"find", "_LIST_", QKeySequence(QStringLiteral("Ctrl+F")), "_Find_"},
     {"find_next", "_LIST_", QKeySequence(QStringLiteral("F3")), "_FindNext_"},
     {"transform_rows", "_LIST_", QKeySequence(QStringLiteral("Ctrl+Shift+E")), "_TransformRows_"},
+    {"send_syx_file", "_TREE_", QKeySequence(QStringLiteral("Ctrl+Shift+Y")), "_SendSyxFile_"},
 };
 
 class Keyboard : public testing::TestWithParam<KeyCase> {};
@@ -279,10 +280,15 @@ TEST(Accessibility, EveryKindOfPopupNamesItsMessageAndButtons) {
     popups.chooseFolder("Destination folder for: a.srq", "");
     inspect();
     popups.message("Can't find folder with MIDI data", core::PopupLook::Startup);
+    inspect();
+    popups.waitUntilDone("Receiving system exclusive messages", [] {
+        return std::optional<std::string>("Received: 0 system exclusive messages, 0 bytes");
+    });
     EXPECT_EQ(unnamed, std::vector<std::string>{});
     EXPECT_EQ(names, (std::vector<std::string>{
                          "Nothing to save.", "Move Row 1 to row number:", "Delete Row 1",
-                         "Destination folder for: a.srq", "Can't find folder with MIDI data"}));
+                         "Destination folder for: a.srq", "Can't find folder with MIDI data",
+                         "Receiving system exclusive messages"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/dispatch.hpp"
 #include "core/capture_queue.hpp"
 #include "core/events.hpp"
+#include "core/sysex_queue.hpp"
 #include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -342,6 +343,142 @@ TEST(CaptureQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLo
         ASSERT_EQ(received[at], 0x90) << at;
         ASSERT_EQ(received[at + 1], received[at + 2]) << at;
     }
+}
+
+// ---- the receive's queue
+
+struct SysexQueueCase {
+    std::string name;
+    std::vector<Bytes> delivered; // as the input hands them over, one call each
+    Bytes messages;               // what the window takes
+    std::size_t cut_short = 0;
+    std::size_t lost = 0;
+    std::size_t unfinished = 0;
+    std::size_t room = 64;
+};
+
+const SysexQueueCase SYSEX_QUEUE_CASES[] = {
+    {"whole_messages",
+     {{0xF0, 0x43, 0x01, 0xF7}, {0xF0, 0x43, 0x02, 0xF7}},
+     {0xF0, 0x43, 0x01, 0xF7, 0xF0, 0x43, 0x02, 0xF7}},
+    {"message_in_pieces", {{0xF0, 0x43}, {0x01, 0x02}, {0xF7}}, {0xF0, 0x43, 0x01, 0x02, 0xF7}},
+    {"real_time_between_pieces",
+     {{0xF0, 0x01}, {0xF8}, {0x02, 0xFE, 0x03}, {0xF7}},
+     {0xF0, 0x01, 0x02, 0x03, 0xF7}},
+    {"channel_and_real_time_messages_between",
+     {{0x90, 0x3C, 0x64},
+      {0xF0, 0x01, 0xF7},
+      {0xF8},
+      {0xFE},
+      {0xB0, 0x07, 0x64},
+      {0xC0, 0x05},
+      {0xF0, 0x02, 0xF7},
+      {0x80, 0x3C, 0x00}},
+     {0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7}},
+    {.name = "note_cuts_a_message_short",
+     .delivered = {{0xF0, 0x01}, {0x90, 0x3C, 0x64}, {0xF0, 0x02, 0xF7}},
+     .messages = {0xF0, 0x02, 0xF7},
+     .cut_short = 1},
+    {.name = "start_cuts_a_message_short",
+     .delivered = {{0xF0, 0x01, 0xF0, 0x02, 0xF7}},
+     .messages = {0xF0, 0x02, 0xF7},
+     .cut_short = 1},
+    {.name = "unfinished_at_the_end",
+     .delivered = {{0xF0, 0x01, 0xF7}, {0xF0, 0x02, 0xF8, 0x03}},
+     .messages = {0xF0, 0x01, 0xF7},
+     .unfinished = 3},
+    // Eight bytes of room: the first message needs nine.
+    {.name = "message_that_outgrows_the_room_is_lost_whole",
+     .delivered = {{0xF0, 0x01, 0x02, 0x03}, {0x04, 0x05, 0x06, 0x07, 0xF7}, {0xF0, 0x08, 0xF7}},
+     .messages = {0xF0, 0x08, 0xF7},
+     .lost = 1,
+     .room = 8},
+};
+
+class SysexQueueStreamTest : public testing::TestWithParam<SysexQueueCase> {};
+
+TEST_P(SysexQueueStreamTest, HandsOverCompleteMessagesOnlyAndCountsTheRest) {
+    core::SysexQueue queue(GetParam().room);
+    for (const Bytes& delivered : GetParam().delivered) {
+        queue.push(delivered);
+    }
+    const core::SysexBatch batch = queue.take();
+    EXPECT_EQ(batch.bytes, GetParam().messages);
+    EXPECT_EQ(batch.messages, static_cast<std::size_t>(std::count(
+                                  GetParam().messages.begin(), GetParam().messages.end(), 0xF7)));
+    EXPECT_EQ(batch.cut_short, GetParam().cut_short);
+    EXPECT_EQ(batch.lost, GetParam().lost);
+    EXPECT_EQ(queue.unfinishedBytes(), GetParam().unfinished);
+    EXPECT_FALSE(batch.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, SysexQueueStreamTest, testing::ValuesIn(SYSEX_QUEUE_CASES),
+                         caseName<SysexQueueCase>);
+
+TEST(SysexQueueTest, TheInputsSideAllocatesNothing) {
+    core::SysexQueue queue(8);
+    const std::vector<Bytes> played = {
+        {0xF0, 0x01},       {0xF8},          {0x02, 0xF7}, {0x90, 1, 1},
+        {0xF0, 1, 2, 3, 4}, {5, 6, 7, 0xF7}, {0xF0, 0x09}};
+    const AllocationWatch watch;
+    for (const Bytes& message : played) {
+        queue.push(message);
+    }
+    queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
+    EXPECT_EQ(watch.largest(), 0U);
+    const core::SysexBatch batch = queue.take();
+    EXPECT_EQ(batch.bytes, (Bytes{0xF0, 0x01, 0x02, 0xF7}));
+    EXPECT_EQ(batch.lost, 1U);
+    EXPECT_EQ(queue.unfinishedBytes(), 2U);
+    EXPECT_TRUE(batch.failure);
+}
+
+// One thread pushes messages of many lengths in pieces while another takes, through a ring far
+// smaller than the stream: every message arrives whole and in order, or is counted as lost.
+TEST(SysexQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLost) {
+    constexpr std::size_t MESSAGES = 20'000;
+    core::SysexQueue queue(64);
+    const auto messageOf = [](std::size_t number) {
+        Bytes message{0xF0};
+        message.insert(message.end(), 1 + number % 40, static_cast<std::uint8_t>(number % 128));
+        message.push_back(0xF7);
+        return message;
+    };
+    std::atomic<bool> pushed{false};
+    std::jthread input([&] {
+        for (std::size_t i = 0; i < MESSAGES; ++i) {
+            const Bytes message = messageOf(i);
+            const std::size_t half = message.size() / 2;
+            queue.push(std::span(message).first(half));
+            queue.push(Bytes{0xF8});
+            queue.push(std::span(message).subspan(half));
+        }
+        pushed = true;
+    });
+    Bytes received;
+    std::size_t lost = 0;
+    std::size_t messages = 0;
+    for (bool last = false; !last;) {
+        last = pushed;
+        core::SysexBatch batch = queue.take();
+        received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
+        lost += batch.lost;
+        messages += batch.messages;
+    }
+    EXPECT_EQ(messages + lost, MESSAGES);
+    // Each message in turn is either the next one received or one that was lost.
+    std::size_t at = 0;
+    std::size_t matched = 0;
+    for (std::size_t number = 0; number < MESSAGES && at < received.size(); ++number) {
+        const Bytes message = messageOf(number);
+        if (received.size() - at >= message.size() &&
+            std::ranges::equal(std::span(received).subspan(at, message.size()), message)) {
+            at += message.size();
+            ++matched;
+        }
+    }
+    EXPECT_EQ(at, received.size()) << "bytes of no message sent";
+    EXPECT_EQ(matched, messages);
 }
 
 // ---- choosing ports

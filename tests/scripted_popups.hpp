@@ -11,12 +11,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // One popup as the user saw it.
 struct PopupCall {
     std::string kind; // "message", "startup message", "prompt", "chooser", "startup chooser",
-                      // "yes/no", "editor", "transform"
+                      // "yes/no", "editor", "transform", "until done"
     std::string text;
     friend bool operator==(const PopupCall&, const PopupCall&) = default;
     friend std::ostream& operator<<(std::ostream& out, const PopupCall& call) {
@@ -43,12 +44,20 @@ public:
     // cancels.
     std::optional<int> cancel_wait_after_polls;
     std::function<void()> each_wait_poll; // what happens meanwhile, once before each poll
+    std::vector<std::string> proposals;   // what each prompt proposed
+    // A wait until done polls its status once as it opens and once after each of these steps
+    // (what happens meanwhile), then answers Done (true) or Cancel from the next answer. A status
+    // that gives nothing ends it at once.
+    std::vector<std::function<void()>> until_done_steps;
+    std::deque<bool> until_done_answers;
+    std::vector<std::string> status_lines; // every line a wait until done showed
 
     void message(std::string_view text, core::PopupLook look) override {
         calls.push_back(
             {look == core::PopupLook::Startup ? "startup message" : "message", std::string(text)});
     }
-    std::optional<std::string> prompt(std::string_view text) override {
+    std::optional<std::string> prompt(std::string_view text, std::string_view proposed) override {
+        proposals.emplace_back(proposed);
         return answer("prompt", text);
     }
     std::optional<std::string> chooseFolder(std::string_view text, std::string_view start,
@@ -122,6 +131,33 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    bool waitUntilDone(std::string_view text,
+                       const std::function<std::optional<std::string>()>& status) override {
+        calls.push_back({"until done", std::string(text)});
+        const auto poll = [&] {
+            auto line = status();
+            if (line) {
+                status_lines.push_back(std::move(*line));
+            }
+            return line.has_value();
+        };
+        if (!poll()) {
+            return false;
+        }
+        for (const auto& step : std::exchange(until_done_steps, {})) {
+            step();
+            if (!poll()) {
+                return false;
+            }
+        }
+        if (until_done_answers.empty()) {
+            ADD_FAILURE() << "wait until done without a scripted answer: " << text;
+            return false;
+        }
+        const bool done = until_done_answers.front();
+        until_done_answers.pop_front();
+        return done;
     }
 
 private:

@@ -539,6 +539,20 @@ bool exists(const CardModel& model, const std::string& relative_without_slash) {
 const char* const FOLDER_NAMES[] = {"A", "B", "C", "A", "../Out", "x/y", "..", ""};
 const char* const FILE_NAMES[] = {"a", "b.srq", "c", "a.srq", "../out", "d/e"};
 
+// Names typed for a received dump, a refused one among them, and what an instrument plays with
+// what the dump then holds: bytes outside messages, a clock inside one, an unfinished one, and a
+// stream with no message at all.
+const char* const DUMP_NAMES[] = {"dump", "dump.syx", "a", "Bank.SYX", "../out"};
+struct PlayedDump {
+    std::vector<std::uint8_t> played;
+    std::string saved; // empty: nothing is written
+};
+const PlayedDump PLAYED_DUMPS[] = {
+    {{0xF0, 0x43, 0x01, 0xF7}, "\xF0\x43\x01\xF7"},
+    {{0x90, 0x3C, 0x64, 0xF0, 0x7E, 0xF8, 0x01, 0xF7, 0xF0, 0x02}, "\xF0\x7E\x01\xF7"},
+    {{0x90, 0x3C, 0x64, 0xF8}, ""},
+};
+
 // Dropped from another program: two files of one name, a folder, and a file that is gone.
 const char* const DROPPED_FROM_OUTSIDE[] = {"outside/keep.srq", "Out/keep.srq", "outside",
                                             "outside/gone.srq"};
@@ -564,8 +578,11 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     ScriptedPopups popups;
     RecordingViews views;
     std::ostringstream console;
-    core::Context context{state, popups, views, console};
+    ports::FakePorts fake;
+    fake.inputs = {"in"};
+    core::Context context{state, popups, views, console, &fake};
     app::initialiseState(state, core::TreeKey(root.string()));
+    state.midi.chosen.input = "in";
     const auto absolute = [&](const std::string& relative) {
         const std::string trimmed =
             relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
@@ -602,7 +619,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         std::string step_text;
         core::Event event;
         event.drop.target_key = onto.empty() ? core::TreeKey() : keyOf(onto);
-        switch (pick(random, 0, 7)) {
+        switch (pick(random, 0, 8)) {
         case 0: {
             event.key = "_NewFolder_";
             const std::string name = FOLDER_NAMES[pick<std::size_t>(random, 0, 7)];
@@ -655,7 +672,10 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
                 }
                 model = renamed;
             } else {
-                const std::string name = typed.ends_with(".srq") ? typed : typed + ".srq";
+                // A name typed without an extension keeps the file's own: a dump stays one.
+                const std::string extension = selected.substr(selected.rfind('.'));
+                const std::string name =
+                    typed.find('.') != std::string::npos ? typed : typed + extension;
                 if (!exists(model, base + name)) {
                     model[base + name] = model[selected];
                     model.erase(selected);
@@ -715,6 +735,25 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
             }
             break;
         }
+        case 7: {
+            event.key = "_ReceiveSyxFile_";
+            const std::string typed = DUMP_NAMES[pick<std::size_t>(random, 0, 4)];
+            const bool done = pick(random, 0, 3) != 0;
+            const PlayedDump& dump = PLAYED_DUMPS[pick<std::size_t>(random, 0, 2)];
+            step_text = "receive '" + typed + "' answered " + (done ? "Done" : "Cancel");
+            popups.answers.emplace_back(typed);
+            const bool syx = typed.ends_with(".syx") || typed.ends_with(".SYX");
+            const std::string name = syx ? typed : typed + ".syx";
+            if (typed.find('/') != std::string::npos || exists(model, base + name)) {
+                break; // refused before it listens
+            }
+            popups.until_done_steps = {[&fake, &dump] { fake.play("in", dump.played); }};
+            popups.until_done_answers.push_back(done);
+            if (done && !dump.saved.empty()) {
+                model[base + name] = dump.saved;
+            }
+            break;
+        }
         default: {
             event.key = "_DeleteFile_";
             const bool yes = pick(random, 0, 3) != 0;
@@ -738,7 +777,8 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         app::dispatch(context, event);
 
         const CardModel disk = snapshotOf(root);
-        if (disk != model || !popups.answers.empty() || outside() != outside_before) {
+        if (disk != model || !popups.answers.empty() || !popups.until_done_answers.empty() ||
+            outside() != outside_before) {
             return SoakFailure{step, log.failure() + "card:\n" + testing::PrintToString(disk) +
                                          "\nexpected:\n" + testing::PrintToString(model) +
                                          "\noutside the card:\n" +

@@ -1,6 +1,7 @@
 #include "app/dispatch.hpp"
 #include "core/events.hpp"
 #include "midi_test_support.hpp"
+#include "temp_card.hpp"
 #include "ui/commands.hpp"
 #include "ui/icons.hpp"
 #include "ui/list_model.hpp"
@@ -36,6 +37,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 // Failed checks print texts as text. Global, where lookup by argument finds it; static, so that
 // other test files of this program may have their own.
@@ -261,6 +266,80 @@ TEST(TreeModel, PassesTheModelTesterAcrossReplacedTrees) {
     EXPECT_EQ(model.rowCount(), 0);
     model.setTree(nullptr);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A dump's tooltip says what it holds, read from the file as it now stands; nothing else has one.
+struct DumpTooltipCase {
+    std::string name;
+    std::string file; // in the card's Patches folder
+    Bytes bytes;
+    const char* tooltip; // nullptr: none
+};
+
+const DumpTooltipCase DUMP_TOOLTIP_CASES[] = {
+    {"three_messages",
+     "bank.syx",
+     {0xF0, 0x43, 0x10, 0x4C, 0xF7, 0xF0, 0x43, 0x01, 0xF7, 0xF0, 0x41, 0xF7},
+     "3 system exclusive messages, 12 bytes, manufacturer 43"},
+    {"one_message_three_byte_id",
+     "one.SYX",
+     {0xF0, 0x00, 0x20, 0x33, 0x01, 0xF7},
+     "1 system exclusive message, 6 bytes, manufacturer 00 20 33"},
+    {"bytes_outside_messages",
+     "stray.syx",
+     {0x00, 0xF0, 0x7E, 0x00, 0xF7, 0x90, 0x3C, 0x64},
+     "1 system exclusive message, 4 bytes, manufacturer 7E, and 4 bytes outside them"},
+    {"first_message_without_id",
+     "short.syx",
+     {0xF0, 0xF7, 0xF0, 0x43, 0xF7},
+     "2 system exclusive messages, 5 bytes"},
+    {"no_message", "notes.syx", {0x90, 0x3C, 0x64}, "No system exclusive message"},
+    {"command_file_holding_one", "song.srq", {0xF0, 0x43, 0x10, 0xF7}, nullptr},
+};
+
+class DumpTooltip : public testing::TestWithParam<DumpTooltipCase> {};
+
+TEST_P(DumpTooltip, SaysWhatTheFileHoldsNow) {
+    TempCard card;
+    card.file("Patches/" + GetParam().file, {0xF0, 0x01, 0xF7});
+    core::TreeData tree;
+    core::addFilesInFolder(tree, {}, card.rootKey());
+    const ui::TreeModel model(&tree);
+    const QModelIndex index = model.indexForKey(card.key("Patches/" + GetParam().file));
+    ASSERT_TRUE(index.isValid());
+    // Written after the tree was listed: the tooltip reads the file when it is asked for.
+    card.file("Patches/" + GetParam().file, GetParam().bytes);
+    const QVariant tooltip = index.data(Qt::ToolTipRole);
+    if (GetParam().tooltip == nullptr) {
+        EXPECT_FALSE(tooltip.isValid()) << tooltip.toString().toStdString();
+    } else {
+        EXPECT_EQ(tooltip.toString().toStdString(), GetParam().tooltip);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DumpTooltip, testing::ValuesIn(DUMP_TOOLTIP_CASES),
+                         caseName<DumpTooltipCase>);
+
+// A folder, a named pipe (which a read would wait on for good) and a file gone since the tree
+// was listed have no tooltip, whatever their names.
+TEST(DumpTooltips, NothingButARegularFileIsRead) {
+    TempCard card;
+    card.folder("folder.syx");
+    card.file("gone.syx", {0xF0, 0x43, 0xF7});
+    std::vector<std::string> names = {"folder.syx", "gone.syx"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(card.path("pipe.syx").c_str(), 0600), 0);
+    names.emplace_back("pipe.syx");
+#endif
+    core::TreeData tree;
+    core::addFilesInFolder(tree, {}, card.rootKey());
+    std::filesystem::remove(card.path("gone.syx"));
+    const ui::TreeModel model(&tree);
+    for (const std::string& name : names) {
+        const QModelIndex index = model.indexForKey(card.key(name));
+        ASSERT_TRUE(index.isValid()) << name;
+        EXPECT_FALSE(index.data(Qt::ToolTipRole).isValid()) << name;
+    }
 }
 
 // ---- drops, which the models report and never carry out
@@ -798,6 +877,9 @@ const MenuItem TREE_MENU[] = {
     {"-", ""},
     {"Back Up Card...", "_BackUpCard_"},
     {"-", ""},
+    {"Send SYX File\tCtrl+Shift+Y", "_SendSyxFile_"},
+    {"Receive SYX File...", "_ReceiveSyxFile_"},
+    {"-", ""},
     {"Import MIDI File...", "_ImportMidiFile_"},
 };
 
@@ -1296,7 +1378,15 @@ const auto showStartupMessage = [](ui::QtPopups& popups) {
     return "-"s;
 };
 const auto showPrompt = [](ui::QtPopups& popups) { return orNone(popups.prompt(POPUP_TEXT)); };
+const auto showPromptProposing = [](ui::QtPopups& popups) {
+    return orNone(popups.prompt(POPUP_TEXT, "dump"));
+};
 const auto showYesNo = [](ui::QtPopups& popups) { return popups.yesNo(POPUP_TEXT); };
+const auto showUntilDone = [](ui::QtPopups& popups) {
+    return popups.waitUntilDone(POPUP_TEXT, [] { return std::optional<std::string>("Received"); })
+               ? "Done"s
+               : "Cancel"s;
+};
 const auto showChooser = [](ui::QtPopups& popups) {
     return orNone(popups.chooseFolder(POPUP_TEXT, START_FOLDER));
 };
@@ -1322,6 +1412,17 @@ const PopupCase POPUP_CASES[] = {
      "Drums \xc3\xa9", "#555570"},
     {"prompt_cancelled", showPrompt, clickOn("popupCancel"), "-", "#555570"},
     {"prompt_closed", showPrompt, closeIt, "-", "#555570"},
+    {"proposal_taken", showPromptProposing, clickOn("popupOk"), "dump", "#555570"},
+    {"proposal_replaced_by_typing", showPromptProposing,
+     [](QWidget& popup) {
+         QTest::keyClicks(popup.findChild<QLineEdit*>(QStringLiteral("popupInput")),
+                          QStringLiteral("bank"));
+         click(popup, "popupOk");
+     },
+     "bank", "#555570"},
+    {"until_done_done", showUntilDone, clickOn("popupOk"), "Done", "#555570"},
+    {"until_done_cancelled", showUntilDone, clickOn("popupCancel"), "Cancel", "#555570"},
+    {"until_done_closed", showUntilDone, closeIt, "Cancel", "#555570"},
     {"yes", showYesNo, clickOn("popupYes"), "Yes", "#555570"},
     {"no", showYesNo, clickOn("popupNo"), "No", "#555570"},
     {"yes_no_closed", showYesNo, closeIt, "", "#555570"},
@@ -1368,5 +1469,31 @@ TEST_P(Popups, ShowTheirTextInTheirLookAndGiveTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Popups, testing::ValuesIn(POPUP_CASES), caseName<PopupCase>);
+
+// The status line follows what the work reports while the dialog is open, and work that ends on
+// its own closes it.
+using UntilDone = WidgetTest;
+
+TEST_F(UntilDone, ShowsEachStatusAndClosesWhenTheWorkEnds) {
+    ui::QtPopups popups;
+    int asked = 0;
+    bool seen_later_status = false;
+    const bool done = popups.waitUntilDone("Receiving", [&]() -> std::optional<std::string> {
+        ++asked;
+        if (asked == 5) {
+            const auto* status = QApplication::activeModalWidget()->findChild<QLabel*>(
+                QStringLiteral("popupStatus"));
+            seen_later_status =
+                status != nullptr && status->text() == QStringLiteral("Received: 4");
+        }
+        if (asked == 6) {
+            return std::nullopt;
+        }
+        return "Received: " + std::to_string(asked);
+    });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(asked, 6);
+    EXPECT_TRUE(seen_later_status);
+}
 
 } // namespace

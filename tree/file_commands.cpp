@@ -22,16 +22,10 @@ namespace {
 constexpr std::string_view COMMAND_EXTENSION = ".srq";
 constexpr std::string_view MIDI_FILE_FILTER = "MIDI files (*.mid *.midi *.rmi)";
 
-// A name the user types is one entry of one folder: with a separator in it, it could reach out
-// of the root folder. The null byte would cut the name short on its way to the system.
-bool isPlainName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 // The typed name, or nothing when the prompt was cancelled or the name refused.
 std::optional<std::string> askName(core::Context& context, const std::string& question) {
     auto name = context.popups.prompt(question);
-    if (name && !isPlainName(*name)) {
+    if (name && !core::isPlainName(*name)) {
         context.popups.message("Not a valid name: " + *name);
         return std::nullopt;
     }
@@ -192,22 +186,10 @@ std::optional<core::PathText> importInto(core::Context& context, const std::stri
     return destination;
 }
 
-// The folder a new file goes in: the selected folder, the folder of the selected file, or the
-// root.
-core::TreeKey selectedFolder(const core::EditorState& state) {
-    if (core::isDirSelected(state)) {
-        return state.selected_path;
-    }
-    if (core::isFileSelected(state)) {
-        return dropFolder(state, state.selected_path).value_or(state.STARTING_PATH);
-    }
-    return state.STARTING_PATH;
-}
-
 } // namespace
 
 void importMidiFile(core::Context& context, const core::Event& /*event*/) {
-    const core::TreeKey folder = selectedFolder(context.state);
+    const core::TreeKey folder = core::folderOfSelection(context.state);
     const auto source = context.popups.chooseFileToOpen("Import MIDI File", MIDI_FILE_FILTER);
     if (!source) {
         return;

@@ -62,7 +62,7 @@ struct Command {
     std::string_view step_of{};
 };
 
-inline constexpr std::array<Command, 28> COMMANDS{{
+inline constexpr std::array<Command, 30> COMMANDS{{
     {.event = core::events::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
     {.event = core::events::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
     {.event = core::events::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
@@ -77,10 +77,19 @@ inline constexpr std::array<Command, 28> COMMANDS{{
      .menu = Menu::Tree,
      .group = 1,
      .caption = "Back Up Card..."},
+    {.event = core::events::SEND_SYX_FILE,
+     .keys = {"Ctrl+Shift+Y"},
+     .menu = Menu::Tree,
+     .group = 2,
+     .caption = "Send SYX File"},
+    {.event = core::events::RECEIVE_SYX_FILE,
+     .menu = Menu::Tree,
+     .group = 2,
+     .caption = "Receive SYX File..."},
     // Last in its menu, where the keyboard finds it with Up.
     {.event = core::events::IMPORT_MIDI_FILE,
      .menu = Menu::Tree,
-     .group = 2,
+     .group = 3,
      .caption = "Import MIDI File..."},
 
     {.event = core::events::EDIT_ROW,

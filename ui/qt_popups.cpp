@@ -230,11 +230,12 @@ void QtPopups::message(std::string_view text, core::PopupLook look) {
     popup.exec();
 }
 
-std::optional<std::string> QtPopups::prompt(std::string_view text) {
+std::optional<std::string> QtPopups::prompt(std::string_view text, std::string_view proposed) {
     Popup popup(parent_.data(), text, core::PopupLook::Handler, core::POPUP_BACKGROUND);
-    auto* input = new QLineEdit;
+    auto* input = new QLineEdit(qtPathText(proposed));
     input->setObjectName(QStringLiteral("popupInput"));
     input->setAccessibleName(popupText(text));
+    input->selectAll(); // typing replaces what is proposed
     popup.add(input);
     popup.addButton(QStringLiteral("OK"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
     popup.addButton(QStringLiteral("Cancel"), QStringLiteral("popupCancel"), QDialog::Rejected);
@@ -396,6 +397,38 @@ bool QtPopups::waitFor(std::string_view text,
         return true;
     }
     return overUnderProgressDialog(parent_.data(), popupText(text), progress, *done);
+}
+
+bool QtPopups::waitUntilDone(std::string_view text,
+                             const std::function<std::optional<std::string>()>& status) {
+    std::optional<std::string> line = status();
+    if (!line) {
+        return false;
+    }
+    Popup popup(parent_.data(), text, core::PopupLook::Handler, core::POPUP_BACKGROUND);
+    auto* status_label = new QLabel(popupText(*line));
+    status_label->setObjectName(QStringLiteral("popupStatus"));
+    status_label->setTextFormat(Qt::PlainText);
+    // Set apart from the text above it, which stays as it is, and from the buttons.
+    status_label->setContentsMargins(0, 6, 0, 6);
+    // Room for counts that grow while the dialog is open, so that it keeps its size.
+    status_label->setMinimumWidth(
+        status_label->fontMetrics().horizontalAdvance(popupText(*line)) +
+        status_label->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+    popup.add(status_label);
+    popup.addButton(QStringLiteral("Done"), QStringLiteral("popupOk"), ANSWER_OK)->setDefault(true);
+    popup.addButton(QStringLiteral("Cancel"), QStringLiteral("popupCancel"), QDialog::Rejected);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &popup.dialog(), [&] {
+        if (const std::optional<std::string> next = status()) {
+            status_label->setText(popupText(*next));
+        } else {
+            poll.stop();
+            popup.dialog().done(QDialog::Rejected);
+        }
+    });
+    poll.start(POLL_MS);
+    return popup.exec() == ANSWER_OK;
 }
 
 } // namespace ui

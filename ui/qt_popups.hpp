@@ -35,7 +35,8 @@ public:
     explicit QtPopups(QWidget* parent = nullptr, std::chrono::milliseconds quiet_time = QUIET_TIME);
 
     void message(std::string_view text, core::PopupLook look = core::PopupLook::Handler) override;
-    std::optional<std::string> prompt(std::string_view text) override;
+    std::optional<std::string> prompt(std::string_view text,
+                                      std::string_view proposed = {}) override;
     std::optional<std::string>
     chooseFolder(std::string_view text, std::string_view start,
                  core::PopupLook look = core::PopupLook::Handler) override;
@@ -60,6 +61,9 @@ public:
     // "popupProgress", its Cancel button "popupCancel".
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override;
+    // Its status line is a label named "popupStatus"; Done is "popupOk".
+    bool waitUntilDone(std::string_view text,
+                       const std::function<std::optional<std::string>()>& status) override;
 
     void setRowEditor(RowEditor editor);
     void setPortChooser(PortChooser chooser);

@@ -1,5 +1,7 @@
 #include "ui/tree_model.hpp"
 
+#include "core/files.hpp"
+#include "midi/sysex.hpp"
 #include "ui/icons.hpp"
 #include "ui/path_text.hpp"
 
@@ -7,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <variant>
 
 namespace ui {
 
@@ -29,6 +32,38 @@ std::string pathOf(const QUrl& url) {
 #else
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 #endif
+}
+
+// What a dump holds, as its tooltip says it: "3 system exclusive messages, 1024 bytes,
+// manufacturer 43". Read when asked for, so that it is never older than the file; nothing for a
+// file that is not a regular one, is too large or cannot be read.
+QVariant dumpSummary(std::string_view path) {
+    const auto content = core::readWholeFile(path);
+    const auto* bytes = std::get_if<core::FileBytes>(&content);
+    if (bytes == nullptr) {
+        return {};
+    }
+    const midi::SysexDump dump = midi::splitSysex(*bytes);
+    const qsizetype count = static_cast<qsizetype>(dump.messages.size());
+    QString text = count == 0   ? QStringLiteral("No system exclusive message")
+                   : count == 1 ? QStringLiteral("1 system exclusive message")
+                                : QStringLiteral("%1 system exclusive messages").arg(count);
+    if (count == 0) {
+        return text;
+    }
+    text += QStringLiteral(", %1 bytes").arg(static_cast<qsizetype>(dump.messages.bytes.size()));
+    const std::span<const std::uint8_t> id = midi::manufacturerId(dump.messages[0]);
+    if (!id.empty()) {
+        text += QStringLiteral(", manufacturer");
+        for (const std::uint8_t byte : id) {
+            text += QStringLiteral(" %1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        }
+    }
+    if (dump.left_out > 0) {
+        text += QStringLiteral(", and %1 bytes outside them")
+                    .arg(static_cast<qsizetype>(dump.left_out));
+    }
+    return text;
 }
 
 } // namespace
@@ -92,6 +127,9 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
         return node->isDir() ? folderIcon() : fileIcon();
     case KeyRole:
         return QByteArray(node->key.text().data(), static_cast<qsizetype>(node->key.text().size()));
+    case Qt::ToolTipRole:
+        return !node->isDir() && core::isSysexDumpName(node->key) ? dumpSummary(node->key)
+                                                                  : QVariant();
     default:
         return {};
     }

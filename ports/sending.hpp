@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/state.hpp"
+#include "midi/writer.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the port commands share: the chosen ports, and a send on a thread of its own.
+namespace ports {
+
+inline constexpr std::string_view NO_OUTPUT =
+    "No MIDI output port is chosen: choose one in MIDI Ports...";
+inline constexpr std::string_view NO_INPUT =
+    "No MIDI input port is chosen: choose one in MIDI Ports...";
+
+// The chosen output, opened the first time a send needs it; nothing, after a popup that says
+// why, when there is none.
+std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context);
+
+struct SendOutcome {
+    std::size_t sent = 0;             // the messages the output took
+    std::optional<std::string> popup; // why the send ended early, when it did not end by Cancel
+};
+
+// Sends the messages to the chosen output, with a pause after each but the last, on a thread of
+// their own while the window waits, painted, with text and Cancel once it takes a while. A send
+// that failed, or stopped answering, says why in the outcome for the caller to show; the output
+// is opened again next time, since a thread may still be inside it.
+SendOutcome sendMessages(core::Context& context, midi::EncodedMessages messages,
+                         std::string_view text, std::chrono::microseconds pause = {});
+
+} // namespace ports

@@ -1,0 +1,407 @@
+// The commands of the system exclusive dumps over fake ports, on a card in a temporary folder.
+#include "app/dispatch.hpp"
+#include "app/startup.hpp"
+#include "core/events.hpp"
+#include "core/paths.hpp"
+#include "handler_harness.hpp"
+#include "midi/reader.hpp"
+#include "midi_test_support.hpp"
+#include "ports/fake_ports.hpp"
+#include "skip_on_windows.hpp"
+#include "temp_card.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+namespace events = core::events;
+using namespace std::chrono_literals;
+
+constexpr std::string_view NO_INPUT_CHOSEN =
+    "No MIDI input port is chosen: choose one in MIDI Ports...";
+constexpr std::string_view NO_OUTPUT_CHOSEN =
+    "No MIDI output port is chosen: choose one in MIDI Ports...";
+
+const Bytes FIRST = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+const Bytes SECOND = {0xF0, 0x00, 0x20, 0x33, 0x01, 0x10, 0xF7};
+const Bytes THIRD = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) {
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
+}
+
+// A card with one output "out" and one input "in" offered, both chosen; sends at a pace the
+// tests do not wait for.
+class SyxCommandsTest : public testing::Test, protected HandlerHarness {
+protected:
+    ports::FakePorts fake;
+    TempCard card;
+
+    void SetUp() override {
+        card.folder("Patches");
+        app::initialiseState(state, card.rootKey());
+        fake.outputs = {"out"};
+        fake.inputs = {"in"};
+        context.ports = &fake;
+        state.midi.chosen = {"out", "in"};
+        state.midi.send_timings.per_byte = 1us;
+        state.midi.send_timings.sysex_pause = 1ms;
+    }
+    void select(const std::string& relative, const char* type = "file") {
+        state.selected_type = {type};
+        state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
+    }
+    void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
+    // A new entry's path as a command forms it: its folder's key, "/" and its name. The tree's
+    // key, card.path(), has the platform's separator there.
+    std::string formed(const std::string& relative) const {
+        const std::string key = card.path(relative);
+        return core::joinPath(core::containingFolder(key), core::baseName(key)).text();
+    }
+    std::vector<PopupCall> messages(std::initializer_list<std::string> texts) const {
+        std::vector<PopupCall> calls;
+        for (const std::string& text : texts) {
+            calls.push_back({"message", text});
+        }
+        return calls;
+    }
+};
+
+// ---- Send SYX File
+
+// Each message leaves no sooner than the cable carried the one before and the instrument had its
+// pause to store it.
+TEST_F(SyxCommandsTest, SendSyxFileSendsEachMessageInOrderPausingAfterEach) {
+    state.midi.send_timings.per_byte = 1ms;
+    state.midi.send_timings.sysex_pause = 30ms;
+    // Cards and other programs write the extension in capitals too.
+    select("Patches/BANK.SYX");
+    card.file("Patches/BANK.SYX", joined({FIRST, SECOND, THIRD}));
+    press(events::SEND_SYX_FILE);
+
+    EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{FIRST, SECOND, THIRD}));
+    const auto times = fake.sentAt("out");
+    ASSERT_EQ(times.size(), 3U);
+    EXPECT_GE(times[1] - times[0], 9 * 1ms + 30ms);
+    EXPECT_GE(times[2] - times[1], 7 * 1ms + 30ms);
+    EXPECT_EQ(popups.waits, std::vector<std::string>{"Sending 3 system exclusive messages to out"});
+    EXPECT_EQ(console.str(), "Send SYX file " + card.path("Patches/BANK.SYX") +
+                                 "\n"
+                                 "Sent: 3 system exclusive messages, 22 bytes\n");
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST_F(SyxCommandsTest, SendSyxFileLeavesOutAndCountsWhatIsNoPartOfACompleteMessage) {
+    // A stray byte, a note, a clock inside a message, a message cut short by a note, and one
+    // unfinished at the end.
+    const Bytes file = joined({{0x00},
+                               FIRST,
+                               {0x90, 0x3C, 0x64},
+                               {0xF0, 0x43, 0xF8, 0x01, 0xF7},
+                               {0xF0, 0x01, 0x02, 0x80, 0x3C, 0x00},
+                               SECOND,
+                               {0xF0, 0x43, 0x01}});
+    card.file("Patches/mixed.syx", file);
+    select("Patches/mixed.syx");
+    press(events::SEND_SYX_FILE);
+
+    EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{FIRST, {0xF0, 0x43, 0x01, 0xF7}, SECOND}));
+    EXPECT_EQ(console.str(), "Send SYX file " + card.path("Patches/mixed.syx") +
+                                 "\n"
+                                 "Sent: 3 system exclusive messages, 20 bytes\n"
+                                 "Left out: 14 bytes outside system exclusive messages\n");
+    EXPECT_TRUE(popups.calls.empty());
+}
+
+TEST_F(SyxCommandsTest, SendSyxFileRefusesWithoutADumpAnOutputOrAMessage) {
+    card.file("Patches/a.srq", FIRST);
+    card.file("Patches/bank.syx", FIRST);
+    card.file("Patches/notes.syx", {0x90, 0x3C, 0x64, 0xF0, 0x43, 0x01});
+    card.file("Patches/empty.syx");
+    select("Patches/a.srq");
+    press(events::SEND_SYX_FILE);
+    select("Patches", "dir");
+    press(events::SEND_SYX_FILE);
+    select("Patches/gone.syx");
+    press(events::SEND_SYX_FILE);
+    select("Patches/notes.syx");
+    press(events::SEND_SYX_FILE);
+    select("Patches/empty.syx");
+    press(events::SEND_SYX_FILE);
+    state.midi.chosen.output.clear();
+    select("Patches/bank.syx");
+    press(events::SEND_SYX_FILE);
+
+    EXPECT_EQ(popups.calls,
+              messages({"You must first select a .syx file.", "You must first select a .syx file.",
+                        "No such file or directory: " + card.path("Patches/gone.syx"),
+                        "No system exclusive message in " + card.path("Patches/notes.syx"),
+                        "No system exclusive message in " + card.path("Patches/empty.syx"),
+                        std::string(NO_OUTPUT_CHOSEN)}));
+    EXPECT_TRUE(fake.sent("out").empty());
+    EXPECT_EQ(console.str(), "");
+}
+
+// A named pipe could keep the window waiting for good: it is refused before it is opened.
+TEST_F(SyxCommandsTest, SendSyxFileReadsOnlyARegularFile) {
+    SKIP_ON_WINDOWS(NOT_REGULAR_FILES_ON_WINDOWS);
+#ifndef _WIN32
+    const std::string pipe = card.path("Patches/pipe.syx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    select("Patches/pipe.syx");
+    press(events::SEND_SYX_FILE);
+    EXPECT_EQ(popups.calls, messages({"Not a regular file: " + pipe}));
+    EXPECT_TRUE(fake.sent("out").empty());
+#endif
+}
+
+// Cancel ends the pause at once; the console says what went out.
+TEST_F(SyxCommandsTest, CancelStopsASendBetweenMessagesAndSaysWhatWasSent) {
+    state.midi.send_timings.sysex_pause = std::chrono::hours(1);
+    card.file("Patches/bank.syx", joined({FIRST, SECOND, THIRD}));
+    select("Patches/bank.syx");
+    popups.each_wait_poll = [this] {
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (fake.sent("out").empty() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    popups.cancel_wait_after_polls = 1;
+    press(events::SEND_SYX_FILE);
+
+    EXPECT_EQ(fake.sent("out"), std::vector<Bytes>{FIRST});
+    EXPECT_EQ(console.str(), "Send SYX file " + card.path("Patches/bank.syx") +
+                                 "\n"
+                                 "Sent: 1 system exclusive messages, 9 bytes\n");
+    EXPECT_TRUE(popups.calls.empty());
+    EXPECT_EQ(state.midi.sends_left_running, 0U);
+}
+
+// ---- Receive SYX File...
+
+class ReceiveSyxTest : public SyxCommandsTest {
+protected:
+    void SetUp() override {
+        SyxCommandsTest::SetUp();
+        card.file("Patches/bank.syx", FIRST);
+        listCard();
+    }
+    void listCard() {
+        state.treedata = core::TreeData();
+        core::addFilesInFolder(state.treedata, {}, card.rootKey());
+    }
+    // A step of the dialog: the input plays these messages, one delivery each.
+    std::function<void()> plays(std::vector<Bytes> deliveries) {
+        return [this, deliveries = std::move(deliveries)] {
+            for (const Bytes& delivery : deliveries) {
+                ASSERT_TRUE(fake.play("in", delivery));
+            }
+        };
+    }
+};
+
+TEST_F(ReceiveSyxTest, DoneSavesTheCompleteMessagesInOrderAndSelectsTheNewFile) {
+    select("Patches/bank.syx");
+    popups.answers = {"new"};
+    // Channel messages and real-time bytes between the messages and inside them; the first
+    // message comes in three pieces.
+    popups.until_done_steps = {
+        plays({{0x90, 0x3C, 0x64},
+               {0xF0, 0x43, 0x10},
+               {0xF8},
+               {0x4C, 0x00, 0x00, 0xFE, 0x7E},
+               {0x00, 0xF7}}),
+        plays({{0xFE}, {0xB0, 0x07, 0x64}, SECOND, {0xF8}, {0x80, 0x3C, 0x00}, THIRD})};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    const std::string path = formed("Patches/new.syx");
+    EXPECT_EQ(card.bytes("Patches/new.syx"), joined({FIRST, SECOND, THIRD}));
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{
+                  {"prompt", "Name for new SYX file in Patches"},
+                  {"until done", "Receiving system exclusive messages from in\ninto " + path}}));
+    EXPECT_EQ(popups.proposals, std::vector<std::string>{"dump"});
+    EXPECT_EQ(popups.status_lines,
+              (std::vector<std::string>{"Received: 0 system exclusive messages, 0 bytes",
+                                        "Received: 1 system exclusive messages, 9 bytes",
+                                        "Received: 3 system exclusive messages, 22 bytes"}));
+    EXPECT_EQ(console.str(), "Receive SYX file " + path +
+                                 "\n"
+                                 "Received: 3 system exclusive messages, 22 bytes\n");
+    EXPECT_EQ(views.tree_nodes_selected_later,
+              std::vector<std::string>{card.path("Patches/new.syx")});
+    EXPECT_NE(state.treedata.find(card.key("Patches/new.syx")), nullptr)
+        << "the tree was listed again";
+    EXPECT_FALSE(fake.play("in", FIRST)) << "the input is closed";
+}
+
+struct ReceivePlace {
+    std::string name;
+    std::string selected; // relative to the root; empty for nothing selected
+    const char* type;
+    std::string typed;    // the name the person types
+    std::string lands_in; // relative to the root
+};
+
+const ReceivePlace RECEIVE_PLACES[] = {
+    {"selected_folder", "Patches", "dir", "dump", "Patches/dump.syx"},
+    {"folder_of_selected_file", "Patches/bank.syx", "file", "dump", "Patches/dump.syx"},
+    {"root_when_nothing_is_selected", "", "dir", "dump", "dump.syx"},
+    {"extension_kept", "Patches", "dir", "set.syx", "Patches/set.syx"},
+    {"extension_in_capitals_kept", "Patches", "dir", "SET.SYX", "Patches/SET.SYX"},
+    {"another_extension_gets_one", "Patches", "dir", "set.srq", "Patches/set.srq.syx"},
+};
+
+class ReceivePlaceTest : public ReceiveSyxTest, public testing::WithParamInterface<ReceivePlace> {};
+
+TEST_P(ReceivePlaceTest, TheDumpLandsInTheFolderOfTheSelectionUnderTheTypedName) {
+    select(GetParam().selected, GetParam().type);
+    popups.answers = {GetParam().typed};
+    popups.until_done_steps = {plays({SECOND})};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+    EXPECT_EQ(card.bytes(GetParam().lands_in), SECOND);
+    EXPECT_EQ(views.tree_nodes_selected_later,
+              std::vector<std::string>{card.path(GetParam().lands_in)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ReceivePlaceTest, testing::ValuesIn(RECEIVE_PLACES),
+                         caseName<ReceivePlace>);
+
+TEST_F(ReceiveSyxTest, WhatIsLeftOutOrLostIsSaidInTheConsoleAndTheRestSaved) {
+    state.midi.receive_room = 8; // SECOND takes seven bytes; FIRST, nine, cannot fit
+    select("Patches", "dir");
+    popups.answers = {"dump"};
+    // The window takes SECOND before THIRD arrives.
+    popups.until_done_steps = {
+        plays({FIRST, SECOND}),
+        plays({{0xF0, 0x01, 0x02}, {0xC0, 0x05}, THIRD, {0xF0, 0x43, 0x01}})};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_EQ(card.bytes("Patches/dump.syx"), joined({SECOND, THIRD}));
+    EXPECT_EQ(console.str(), "Receive SYX file " + formed("Patches/dump.syx") +
+                                 "\n"
+                                 "Received: 2 system exclusive messages, 13 bytes\n"
+                                 "Left out: an unfinished system exclusive message, 3 bytes\n"
+                                 "Left out: 1 system exclusive messages cut short by another "
+                                 "message\n"
+                                 "Lost: 1 system exclusive messages: the receive could not keep "
+                                 "up\n");
+}
+
+// Cancel, a port that stops, and Done with nothing received write nothing and select nothing.
+struct ReceiveEnd {
+    std::string name;
+    bool done;     // the answer of the dialog
+    bool vanishes; // the input goes away while the dialog is open
+    std::vector<Bytes> played;
+    std::vector<PopupCall> popups_after_dialog;
+    std::string console_after_listening;
+};
+
+const ReceiveEnd RECEIVE_ENDS[] = {
+    {"cancel", false, false, {FIRST, SECOND}, {}, ""},
+    {"input_gone", true, true, {FIRST}, {{"message", "MIDI port is gone: in"}}, ""},
+    {"nothing_received",
+     true,
+     false,
+     {{0x90, 0x3C, 0x64}, {0xF0, 0x01}},
+     {{"message", "No system exclusive message was received: nothing was written"}},
+     "Received: 0 system exclusive messages, 0 bytes\n"
+     "Left out: an unfinished system exclusive message, 2 bytes\n"},
+};
+
+class ReceiveEndTest : public ReceiveSyxTest, public testing::WithParamInterface<ReceiveEnd> {};
+
+TEST_P(ReceiveEndTest, WritesNothing) {
+    select("Patches", "dir");
+    popups.answers = {"dump"};
+    popups.until_done_steps = {plays(GetParam().played), [this] {
+                                   if (GetParam().vanishes) {
+                                       fake.vanish("in");
+                                   }
+                               }};
+    popups.until_done_answers = {GetParam().done};
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_FALSE(std::filesystem::exists(card.path("Patches/dump.syx")));
+    EXPECT_EQ(card.listing("Patches"), std::vector<std::string>{"bank.syx"});
+    const std::vector<PopupCall> after(popups.calls.begin() + 2, popups.calls.end());
+    EXPECT_EQ(after, GetParam().popups_after_dialog);
+    EXPECT_EQ(console.str(), "Receive SYX file " + formed("Patches/dump.syx") + "\n" +
+                                 GetParam().console_after_listening);
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+    EXPECT_EQ(views.tree_refreshes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReceiveEndTest, testing::ValuesIn(RECEIVE_ENDS),
+                         caseName<ReceiveEnd>);
+
+TEST_F(ReceiveSyxTest, RefusesWithoutAnInputOrANewValidName) {
+    select("Patches", "dir");
+    state.midi.chosen.input.clear();
+    press(events::RECEIVE_SYX_FILE);
+    state.midi.chosen.input = "gone";
+    popups.answers = {"dump"};
+    press(events::RECEIVE_SYX_FILE);
+    state.midi.chosen.input = "in";
+    popups.answers = {std::nullopt, "bank", "../dump", ""};
+    for (int name = 0; name < 4; ++name) {
+        press(events::RECEIVE_SYX_FILE);
+    }
+    const std::string taken = formed("Patches/bank.syx");
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", std::string(NO_INPUT_CHOSEN)},
+                                                    {"prompt", "Name for new SYX file in Patches"},
+                                                    {"message", "MIDI port not found: gone"},
+                                                    {"prompt", "Name for new SYX file in Patches"},
+                                                    {"prompt", "Name for new SYX file in Patches"},
+                                                    {"message", taken + " already exists."},
+                                                    {"prompt", "Name for new SYX file in Patches"},
+                                                    {"message", "Not a valid name: ../dump"},
+                                                    {"prompt", "Name for new SYX file in Patches"},
+                                                    {"message", "Not a valid name: "}}));
+    EXPECT_EQ(card.listing("Patches"), std::vector<std::string>{"bank.syx"});
+    EXPECT_EQ(card.bytes("Patches/bank.syx"), FIRST);
+    EXPECT_EQ(console.str(), "");
+}
+
+// A receive takes the input a capture listens to: the capture stops first, keeping its rows as
+// one undo step, and the receive hears the input.
+TEST_F(ReceiveSyxTest, ARunningCaptureStopsFirstAndKeepsItsRows) {
+    card.file("Patches/a.srq", {0xC0, 0x01});
+    listCard();
+    select("Patches/a.srq");
+    state.listbox_data = midi::parseMidiData(Bytes{0xC0, 0x01});
+    press(events::CAPTURE);
+    ASSERT_TRUE(fake.play("in", {0x90, 0x3C, 0x64}));
+    popups.answers = {"dump"};
+    popups.until_done_steps = {plays({SECOND})};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_FALSE(state.midi.capture);
+    EXPECT_EQ(state.listbox_data.size(), 2U);
+    EXPECT_TRUE(state.history.canUndo());
+    EXPECT_EQ(card.bytes("Patches/dump.syx"), SECOND);
+    EXPECT_TRUE(
+        console.str().starts_with("Capture from MIDI input in\n"
+                                  "Capture stopped: 1 rows, 0 system exclusive messages left out\n"
+                                  "Receive SYX file "));
+}
+
+} // namespace
