@@ -338,7 +338,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     JackServer::period_frames = 128;
-    jack = JackServer::start(no_jack_reason);
+    // A name of its own, so that the benchmarks can run while the JACK tests hold theirs.
+    jack = JackServer::start("sorvane-bench", no_jack_reason);
     benchmark::RegisterBenchmark("Capture/10000", BM_Capture)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
