@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -531,8 +532,26 @@ std::string nameOf(const std::string& relative) {
     return trimmed.substr(trimmed.rfind('/') + 1);
 }
 
+// The entry the card finds at a path ("A/" for a folder): the same text, or on Windows, which
+// finds a name whatever its letter case, the one spelled otherwise ("a.SYX" for "a.syx").
+CardModel::const_iterator entryAt(const CardModel& model, const std::string& relative) {
+#ifdef _WIN32
+    const auto folded = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const std::string wanted = folded(relative);
+    return std::find_if(model.begin(), model.end(),
+                        [&](const auto& entry) { return folded(entry.first) == wanted; });
+#else
+    return model.find(relative);
+#endif
+}
+
 bool exists(const CardModel& model, const std::string& relative_without_slash) {
-    return model.contains(relative_without_slash) || model.contains(relative_without_slash + "/");
+    return entryAt(model, relative_without_slash) != model.end() ||
+           entryAt(model, relative_without_slash + "/") != model.end();
 }
 
 // Typed names: good ones from a small set so that they collide often, and refused ones.
@@ -693,10 +712,13 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
             }
             popups.answers.emplace_back(absolute(target_folder));
             const std::string to = target_folder + nameOf(selected);
-            if (target_folder == base || model.contains(to + "/") || (move && model.contains(to))) {
+            const auto file_there = entryAt(model, to);
+            if (target_folder == base || entryAt(model, to + "/") != model.end() ||
+                (move && file_there != model.end())) {
                 break;
             }
-            model[to] = model[selected];
+            // A copy replaces the file there, which keeps its own spelling.
+            model[file_there == model.end() ? to : file_there->first] = model[selected];
             if (move) {
                 model.erase(selected);
             }
