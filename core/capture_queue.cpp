@@ -32,7 +32,7 @@ void CaptureQueue::push(std::span<const std::uint8_t> message) noexcept {
 
 bool CaptureQueue::waiting() const noexcept {
     return ring_.waiting() || sysex_.load(std::memory_order_acquire) > 0 ||
-           lost_.load(std::memory_order_acquire) > 0 || (!failure_taken_ && failure_.isSet());
+           lost_.load(std::memory_order_acquire) > 0 || failure_.waitingToBeTaken();
 }
 
 CaptureBatch CaptureQueue::take() {
@@ -40,10 +40,7 @@ CaptureBatch CaptureQueue::take() {
     ring_.takeInto(batch.bytes);
     batch.sysex_left_out = sysex_.exchange(0, std::memory_order_acquire);
     batch.lost = lost_.exchange(0, std::memory_order_acquire);
-    if (!failure_taken_) {
-        batch.failure = failure_.get();
-        failure_taken_ = batch.failure.has_value();
-    }
+    batch.failure = failure_.takeOnce();
     return batch;
 }
 

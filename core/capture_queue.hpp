@@ -48,7 +48,6 @@ private:
     std::atomic<std::size_t> sysex_{0};
     std::atomic<std::size_t> lost_{0};
     FirstReason failure_;
-    bool failure_taken_ = false; // the window's own
 };
 
 } // namespace core

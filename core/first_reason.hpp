@@ -35,6 +35,17 @@ public:
         }
         return std::string(text_.data(), size_);
     }
+    // For the one thread that reads it: the reason the first time it is asked for once set,
+    // nothing before and after.
+    std::optional<std::string> takeOnce() {
+        if (taken_) {
+            return std::nullopt;
+        }
+        auto reason = get();
+        taken_ = reason.has_value();
+        return reason;
+    }
+    bool waitingToBeTaken() const noexcept { return !taken_ && isSet(); }
 
 private:
     static constexpr int EMPTY = 0;
@@ -44,6 +55,7 @@ private:
     std::atomic<int> state_{EMPTY};
     std::size_t size_ = 0;
     std::array<char, ROOM> text_{};
+    bool taken_ = false; // the reading thread's own
 };
 
 } // namespace core

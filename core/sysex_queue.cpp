@@ -59,10 +59,7 @@ SysexBatch SysexQueue::take() {
         std::count(batch.bytes.begin(), batch.bytes.end(), midi::SYSEX_END));
     batch.cut_short = cut_short_.exchange(0, std::memory_order_acquire);
     batch.lost = lost_.exchange(0, std::memory_order_acquire);
-    if (!failure_taken_) {
-        batch.failure = failure_.get();
-        failure_taken_ = batch.failure.has_value();
-    }
+    batch.failure = failure_.takeOnce();
     return batch;
 }
 

@@ -59,12 +59,6 @@ protected:
         state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
     }
     void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
-    // A new entry's path as a command forms it: its folder's key, "/" and its name. The tree's
-    // key, card.path(), has the platform's separator there.
-    std::string formed(const std::string& relative) const {
-        const std::string key = card.path(relative);
-        return core::joinPath(core::containingFolder(key), core::baseName(key)).text();
-    }
 };
 
 // ---- import
@@ -90,7 +84,7 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     select(GetParam().selected, GetParam().type);
     popups.answers = {source};
     press(events::IMPORT_MIDI_FILE);
-    const std::string destination = formed(GetParam().lands_in);
+    const std::string destination = card.formed(GetParam().lands_in);
     const core::TreeKey key = card.key(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
     EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
@@ -115,7 +109,7 @@ TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64}));
     ASSERT_EQ(popups.calls.size(), 7U);
-    EXPECT_EQ(popups.calls[1].text, formed("Songs/a.srq") + " already exists.");
+    EXPECT_EQ(popups.calls[1].text, card.formed("Songs/a.srq") + " already exists.");
     EXPECT_EQ(popups.calls[3].text, "Not a readable MIDI file: no MThd header: " + damaged);
     EXPECT_TRUE(popups.calls[5].text.ends_with(missing)) << popups.calls[5].text;
     EXPECT_EQ(console.str(), "");
@@ -176,7 +170,7 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
     const std::string destination = card.path("Songs/a.mid");
     popups.answers = {destination};
     press(events::EXPORT_MIDI_FILE);
-    EXPECT_EQ(popups.save_proposals, std::vector<std::string>{formed("Songs/a.mid")});
+    EXPECT_EQ(popups.save_proposals, std::vector<std::string>{card.formed("Songs/a.mid")});
     EXPECT_EQ(card.bytes("Songs/a.mid"), midi::writeMidiFile(state.listbox_data, "a").bytes);
     EXPECT_EQ(console.str(), "Export MIDI file " + destination +
                                  "\nNumber of commands: 2\nLeft out: 1 marker rows\n");

@@ -65,12 +65,6 @@ protected:
         state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
     }
     void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
-    // A new entry's path as a command forms it: its folder's key, "/" and its name. The tree's
-    // key, card.path(), has the platform's separator there.
-    std::string formed(const std::string& relative) const {
-        const std::string key = card.path(relative);
-        return core::joinPath(core::containingFolder(key), core::baseName(key)).text();
-    }
     std::vector<PopupCall> messages(std::initializer_list<std::string> texts) const {
         std::vector<PopupCall> calls;
         for (const std::string& text : texts) {
@@ -228,7 +222,7 @@ TEST_F(ReceiveSyxTest, DoneSavesTheCompleteMessagesInOrderAndSelectsTheNewFile) 
     popups.until_done_answers = {true};
     press(events::RECEIVE_SYX_FILE);
 
-    const std::string path = formed("Patches/new.syx");
+    const std::string path = card.formed("Patches/new.syx");
     EXPECT_EQ(card.bytes("Patches/new.syx"), joined({FIRST, SECOND, THIRD}));
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
@@ -294,7 +288,7 @@ TEST_F(ReceiveSyxTest, WhatIsLeftOutOrLostIsSaidInTheConsoleAndTheRestSaved) {
     press(events::RECEIVE_SYX_FILE);
 
     EXPECT_EQ(card.bytes("Patches/dump.syx"), joined({SECOND, THIRD}));
-    EXPECT_EQ(console.str(), "Receive SYX file " + formed("Patches/dump.syx") +
+    EXPECT_EQ(console.str(), "Receive SYX file " + card.formed("Patches/dump.syx") +
                                  "\n"
                                  "Received: 2 system exclusive messages, 13 bytes\n"
                                  "Left out: an unfinished system exclusive message, 3 bytes\n"
@@ -343,7 +337,7 @@ TEST_P(ReceiveEndTest, WritesNothing) {
     EXPECT_EQ(card.listing("Patches"), std::vector<std::string>{"bank.syx"});
     const std::vector<PopupCall> after(popups.calls.begin() + 2, popups.calls.end());
     EXPECT_EQ(after, GetParam().popups_after_dialog);
-    EXPECT_EQ(console.str(), "Receive SYX file " + formed("Patches/dump.syx") + "\n" +
+    EXPECT_EQ(console.str(), "Receive SYX file " + card.formed("Patches/dump.syx") + "\n" +
                                  GetParam().console_after_listening);
     EXPECT_TRUE(views.tree_nodes_selected_later.empty());
     EXPECT_EQ(views.tree_refreshes, 0);
@@ -364,7 +358,7 @@ TEST_F(ReceiveSyxTest, RefusesWithoutAnInputOrANewValidName) {
     for (int name = 0; name < 4; ++name) {
         press(events::RECEIVE_SYX_FILE);
     }
-    const std::string taken = formed("Patches/bank.syx");
+    const std::string taken = card.formed("Patches/bank.syx");
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", std::string(NO_INPUT_CHOSEN)},
                                                     {"prompt", "Name for new SYX file in Patches"},
                                                     {"message", "MIDI port not found: gone"},

@@ -54,6 +54,12 @@ public:
     // The same texts as the tree's keys of those entries.
     core::TreeKey rootKey() const { return core::TreeKey(root()); }
     core::TreeKey key(const std::string& relative) const { return core::TreeKey(path(relative)); }
+    // A new entry's path as a command forms it: its folder's key, "/" and its name, where the
+    // tree's key has the system's separator.
+    std::string formed(const std::string& relative) const {
+        const core::TreeKey entry = key(relative);
+        return core::joinPath(core::containingFolder(entry), core::baseName(entry)).text();
+    }
 
     std::string folder(const std::string& relative) const {
         std::filesystem::create_directories(at(relative));

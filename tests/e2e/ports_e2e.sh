@@ -16,28 +16,10 @@ source "$here/../../scripts/x_display.sh"
 
 
 work=$(mktemp -d)
-server=
-clients=()
-# Whether the server has no client left on its books: only its own ports are listed. Not grep -q:
-# a grep that stops at the first line can end jack_lsp by SIGPIPE, which pipefail counts.
-server_has_no_clients() {
-    # shellcheck disable=SC2143
-    [[ -z $(jack_lsp 2>/dev/null | grep -v '^system:') ]]
-}
-# The clients end first, the last started first, and the server once it has them all off its
-# books: a server stopped with a client still on them waits five seconds for it, as does a
-# client whose server ends under it.
+# shellcheck source=jack_e2e_server.sh
+source "$here/jack_e2e_server.sh"
 cleanup() {
-    local i
-    for ((i = ${#clients[@]} - 1; i >= 0; i--)); do
-        kill "${clients[i]}" 2>/dev/null || true
-        wait "${clients[i]}" 2>/dev/null || true
-    done
-    if [[ -n $server ]]; then
-        wait_until 10 server_has_no_clients || true
-        kill "$server" 2>/dev/null || true
-        wait "$server" 2>/dev/null || true
-    fi
+    stop_jack
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,16 +44,7 @@ shoot() {
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
 
-# A server of the test's own, so that nothing else on the machine is touched. Always the same
-# name: JACK's table has room for eight servers, and one that was killed keeps its place until a
-# server of the same name starts.
-export JACK_DEFAULT_SERVER=sorvane-e2e
-jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.txt" 2>&1 &
-server=$!
-server_answers() {
-    jack_lsp >/dev/null 2>&1
-}
-wait_until 20 server_answers || { echo "skipped: the JACK server did not start"; exit 77; }
+start_jack_server
 jack_midi_dump >"$heard" 2>&1 &
 clients+=($!)
 # Note 60 and note 63, on and off, every half second.

@@ -21,31 +21,16 @@ e2e_name=syx_e2e
 # shellcheck source=editor_workspace.sh
 source "$here/editor_workspace.sh"
 
-server=
-clients=()
-# Whether the server has no client left on its books: only its own ports are listed.
-server_has_no_clients() {
-    # shellcheck disable=SC2143
-    [[ -z $(jack_lsp 2>/dev/null | grep -v '^system:') ]]
-}
-# The editor and the peers end first, the last started first, and the server once it has them
-# all off its books; then the work folder goes.
+# shellcheck source=jack_e2e_server.sh
+source "$here/jack_e2e_server.sh"
+# The editor and the peers end first, then the server; then the work folder goes.
 finish() {
-    local i
     if [[ -n $pid ]]; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         pid=
     fi
-    for ((i = ${#clients[@]} - 1; i >= 0; i--)); do
-        kill "${clients[i]}" 2>/dev/null || true
-        wait "${clients[i]}" 2>/dev/null || true
-    done
-    if [[ -n $server ]]; then
-        wait_until 10 server_has_no_clients || true
-        kill "$server" 2>/dev/null || true
-        wait "$server" 2>/dev/null || true
-    fi
+    stop_jack
     cleanup
 }
 trap finish EXIT
@@ -59,14 +44,7 @@ shoot() {
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SCREENSHOTS/$1.png"
 }
 
-# The server of ports_e2e.sh, whose lock this test takes too.
-export JACK_DEFAULT_SERVER=sorvane-e2e
-jackd --no-realtime -d dummy -r 48000 -p 1024 >"$work/jackd.txt" 2>&1 &
-server=$!
-server_answers() {
-    jack_lsp >/dev/null 2>&1
-}
-wait_until 20 server_answers || { echo "skipped: the JACK server did not start"; exit 77; }
+start_jack_server
 
 # A bulk dump of 207 bytes, one message with a three-byte manufacturer ID and a universal one.
 python3 - "$work/dump.syx" <<'PY'
