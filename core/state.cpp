@@ -40,6 +40,16 @@ TreeKey folderOfSelection(const EditorState& state) {
     return node != nullptr && !node->parent_key.empty() ? node->parent_key : state.STARTING_PATH;
 }
 
+void selectNewFile(Context& context, const TreeKey& key) {
+    if (unsavedChangesText(context.state).empty()) {
+        context.views.selectTreeNodeLater(key);
+        return;
+    }
+    context.views.revealTreeNodeLater(key);
+    context.console << "Not opened, to keep the unsaved changes of "
+                    << baseName(context.state.rows_file_path) << ": " << key << '\n';
+}
+
 bool captureWaiting(const EditorState& state) {
     return state.midi.capture && state.midi.capture->queue->waiting();
 }

@@ -110,6 +110,12 @@ bool isMidiFileSelected(const EditorState& state);
 // when nothing is selected (or the selected node is no longer in the tree).
 core::TreeKey folderOfSelection(const EditorState& state);
 
+// Ends a command that made a file: the tree selects the new file, which loads it into the row
+// list, unless the list holds unsaved changes (a capture's rows included). Then the file is only
+// shown in the tree and the console says where it is: rows the user made are never dropped
+// without a question, and a command is no question.
+void selectNewFile(Context& context, const TreeKey& key);
+
 // Whether a running capture holds something for the window to take: the window asks every
 // CAPTURE_WATCH_INTERVAL, since the input's thread may not wake it. Rows appear a moment after
 // they are played.

@@ -188,7 +188,7 @@ void receiveSyxFile(core::Context& context, const core::Event& /*event*/) {
     for (const auto& error : core::reloadTree(context)) {
         context.console << error.text() << '\n';
     }
-    context.views.selectTreeNodeLater(core::childKey(folder, *name));
+    core::selectNewFile(context, core::childKey(folder, *name));
 }
 
 } // namespace ports

@@ -552,13 +552,15 @@ TEST_F(JackCommandsTest, ReceiveSyxFileSavesADumpPlayedInByteForByte) {
     for (int attempt = 0; attempt < ATTEMPTS && !saved; ++attempt) {
         name = "dump" + std::to_string(attempt) + ".syx";
         popups.answers = {name};
-        ports::receiveSyxFile(context, {std::string(core::events::RECEIVE_SYX_FILE), {}, {}, {}});
+        dispatchAsTheWindow(context, editor.views,
+                            {std::string(core::events::RECEIVE_SYX_FILE), {}, {}, {}});
         saved = card.bytes(name) == joined(DUMP);
     }
 
     EXPECT_EQ(card.bytes(name), joined(DUMP));
     EXPECT_THAT(editor.views.tree_nodes_selected_later, Contains(card.path(name)));
-    EXPECT_TRUE(editor.console.str().ends_with(popups.all_received + "\n")) << editor.console.str();
+    EXPECT_TRUE(editor.console.str().ends_with(popups.all_received + "\nCannot edit SYX files\n"))
+        << editor.console.str();
 }
 
 } // namespace

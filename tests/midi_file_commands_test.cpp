@@ -58,7 +58,8 @@ protected:
         state.selected_type = {type};
         state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
     }
-    void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
+    void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
+    void reloadTree() { core::reloadTree(context); }
 };
 
 // ---- import
@@ -88,7 +89,8 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     const core::TreeKey key = card.key(GetParam().lands_in);
     EXPECT_EQ(card.bytes(GetParam().lands_in), SMALL_FILE_ROWS);
     EXPECT_EQ(console.str(), "Import MIDI file " + source + " " + destination +
-                                 "\nLeft out: 2 meta events, 1 system exclusive messages\n");
+                                 "\nLeft out: 2 meta events, 1 system exclusive messages\n"
+                                 "MIDI commands read: 3\n");
     EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{key.text()});
     EXPECT_NE(state.treedata.find(key), nullptr) << "the tree was rebuilt";
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"open file", "Import MIDI File"}}));
@@ -96,6 +98,41 @@ TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Places, ImportPlaceTest, testing::ValuesIn(IMPORT_PLACES),
                          caseName<ImportPlace>);
+
+// An import ends by selecting its file, which would load it in place of the rows: rows changed
+// and not saved keep their place, their undo and their note, and the new file is only shown.
+// Once they are saved, the next import selects its file again.
+TEST_F(MidiFileCommandsTest, ImportKeepsRowsNotSavedAndShowsTheNewFileOnly) {
+    card.file("Songs/two.srq", {0x90, 0x3C, 0x64, 0xC0, 0x05});
+    reloadTree();
+    dispatch({std::string(events::TREE), {card.key("Songs/two.srq")}, {}});
+    dispatch({std::string(events::MOVE_ROW_DOWN), {}, {0}});
+    const Bytes moved = {0xC0, 0x05, 0x90, 0x3C, 0x64};
+    ASSERT_EQ(midi::encodeRows(state.listbox_data), moved);
+    popups.answers = {elsewhere.file("song.mid", smallMidiFile())};
+    console.str("");
+    press(events::IMPORT_MIDI_FILE);
+
+    EXPECT_EQ(card.bytes("Songs/song.srq"), SMALL_FILE_ROWS);
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+    EXPECT_EQ(views.tree_nodes_revealed_later,
+              std::vector<std::string>{card.path("Songs/song.srq")});
+    EXPECT_EQ(state.selected_path, card.key("Songs/two.srq"));
+    EXPECT_EQ(midi::encodeRows(state.listbox_data), moved);
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("Songs/two.srq"));
+    EXPECT_TRUE(console.str().ends_with("Not opened, to keep the unsaved changes of two.srq: " +
+                                        card.path("Songs/song.srq") + "\n"))
+        << console.str();
+
+    press(events::SAVE_FILE);
+    EXPECT_EQ(card.bytes("Songs/two.srq"), moved);
+    popups.answers = {elsewhere.file("other.mid", smallMidiFile())};
+    press(events::IMPORT_MIDI_FILE);
+    EXPECT_EQ(views.tree_nodes_selected_later,
+              std::vector<std::string>{card.path("Songs/other.srq")});
+    EXPECT_EQ(state.selected_path, card.key("Songs/other.srq"));
+    EXPECT_EQ(midi::encodeRows(state.listbox_data), SMALL_FILE_ROWS);
+}
 
 TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     const std::string taken = elsewhere.file("a.mid", smallMidiFile());

@@ -191,9 +191,17 @@ public:
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
     std::string capture_status;
     void showCaptureStatus(std::string_view text) override { capture_status = text; }
+    // The window selects such a node once the event is over, and the selection raises the
+    // tree's event: the harness raises it then (HandlerHarness::dispatch).
     std::vector<std::string> tree_nodes_selected_later;
+    std::vector<core::TreeKey> tree_selections_to_raise;
     void selectTreeNodeLater(const core::TreeKey& key) override {
         tree_nodes_selected_later.push_back(key.text());
+        tree_selections_to_raise.push_back(key);
+    }
+    std::vector<std::string> tree_nodes_revealed_later;
+    void revealTreeNodeLater(const core::TreeKey& key) override {
+        tree_nodes_revealed_later.push_back(key.text());
     }
     // Kept for the test to raise; any thread may add to them.
     void raiseLater(std::string_view key) override {

@@ -64,7 +64,7 @@ protected:
         state.selected_type = {type};
         state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
     }
-    void press(std::string_view key) { app::dispatch(context, {std::string(key), {}, {}}); }
+    void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
     std::vector<PopupCall> messages(std::initializer_list<std::string> texts) const {
         std::vector<PopupCall> calls;
         for (const std::string& text : texts) {
@@ -235,12 +235,42 @@ TEST_F(ReceiveSyxTest, DoneSavesTheCompleteMessagesInOrderAndSelectsTheNewFile) 
                                         "Received: 3 system exclusive messages, 22 bytes"}));
     EXPECT_EQ(console.str(), "Receive SYX file " + path +
                                  "\n"
-                                 "Received: 3 system exclusive messages, 22 bytes\n");
+                                 "Received: 3 system exclusive messages, 22 bytes\n"
+                                 "Cannot edit SYX files\n");
     EXPECT_EQ(views.tree_nodes_selected_later,
               std::vector<std::string>{card.path("Patches/new.syx")});
     EXPECT_NE(state.treedata.find(card.key("Patches/new.syx")), nullptr)
         << "the tree was listed again";
     EXPECT_FALSE(fake.play("in", FIRST)) << "the input is closed";
+}
+
+// Rows just captured and not saved stay in the list, with their undo, when a receive ends the
+// capture and writes its dump: the new file is shown in the tree, not opened.
+TEST_F(ReceiveSyxTest, RowsNotSavedStayInTheListAndTheNewFileIsOnlyShown) {
+    card.file("Patches/take.srq", {0x90, 0x3C, 0x64});
+    listCard();
+    dispatch({std::string(events::TREE), {card.key("Patches/take.srq")}, {}});
+    press(events::CAPTURE);
+    ASSERT_TRUE(fake.play("in", {0xB0, 0x07, 0x64}));
+    press(events::CAPTURE_ARRIVED);
+    popups.answers = {"new"};
+    popups.until_done_steps = {plays({SECOND})};
+    popups.until_done_answers = {true};
+    console.str("");
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_EQ(card.bytes("Patches/new.syx"), SECOND);
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+    EXPECT_EQ(views.tree_nodes_revealed_later,
+              std::vector<std::string>{card.path("Patches/new.syx")});
+    EXPECT_EQ(state.selected_path, card.key("Patches/take.srq"));
+    EXPECT_EQ(midi::encodeRows(state.listbox_data), (Bytes{0x90, 0x3C, 0x64, 0xB0, 0x07, 0x64}));
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("Patches/take.srq"));
+    EXPECT_TRUE(console.str().ends_with("Not opened, to keep the unsaved changes of take.srq: " +
+                                        card.path("Patches/new.syx") + "\n"))
+        << console.str();
+    press(events::UNDO);
+    EXPECT_EQ(midi::encodeRows(state.listbox_data), (Bytes{0x90, 0x3C, 0x64}));
 }
 
 struct ReceivePlace {
@@ -295,7 +325,8 @@ TEST_F(ReceiveSyxTest, WhatIsLeftOutOrLostIsSaidInTheConsoleAndTheRestSaved) {
                                  "Left out: 1 system exclusive messages cut short by another "
                                  "message\n"
                                  "Lost: 1 system exclusive messages: the receive could not keep "
-                                 "up\n");
+                                 "up\n"
+                                 "Cannot edit SYX files\n");
 }
 
 // Cancel, a port that stops, and Done with nothing received write nothing and select nothing.

@@ -197,7 +197,7 @@ void importMidiFile(core::Context& context, const core::Event& /*event*/) {
     if (const auto imported = importInto(context, *source, folder)) {
         rebuildTree(context);
         // By the tree's key, which is joined as the system joins paths.
-        context.views.selectTreeNodeLater(core::childKey(folder, core::baseName(*imported)));
+        core::selectNewFile(context, core::childKey(folder, core::baseName(*imported)));
     }
 }
 

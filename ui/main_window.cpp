@@ -397,6 +397,23 @@ void MainWindow::selectTreeNodeLater(const core::TreeKey& key) {
     });
 }
 
+void MainWindow::revealTreeNodeLater(const core::TreeKey& key) {
+    QTimer::singleShot(0, this, [this, key] {
+        const QModelIndex index = tree_model_->indexForKey(key);
+        if (!index.isValid()) {
+            return;
+        }
+        // Opening each folder records it as open, in the view's expanded handler, so that the
+        // next rebuild keeps it open. The keyboard's place moves there too (NoUpdate leaves the
+        // selection as it is, and only a change of selection raises the tree's event).
+        for (QModelIndex folder = index.parent(); folder.isValid(); folder = folder.parent()) {
+            tree_view_->setExpanded(folder, true);
+        }
+        tree_view_->scrollTo(index);
+        tree_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    });
+}
+
 void MainWindow::raiseLater(std::string_view key) {
     QMetaObject::invokeMethod(
         this, [this, key = std::string(key)] { raiseEvent(key); }, Qt::QueuedConnection);

@@ -69,6 +69,7 @@ public:
     void showCaptureStatus(std::string_view text) override;
     void raiseLater(std::string_view key) override;
     void selectTreeNodeLater(const core::TreeKey& key) override;
+    void revealTreeNodeLater(const core::TreeKey& key) override;
 
     // Asked for each item of a context menu as the menu opens: an item whose command is under
     // way shows its other caption ("Stop Capture").
