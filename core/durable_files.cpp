@@ -87,10 +87,10 @@ public:
 
     // Name and file in one step: each hidden name beside target is tried with the exclusive
     // create itself, never looked at first, so no other writer's file can slip in between.
-    std::error_code createBeside(const fs::path& target, std::string_view tag) {
+    std::error_code createBeside(const fs::path& target, TemporaryUse use) {
         std::error_code code;
         for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-            const fs::path candidate = hiddenNameBeside(target, tag, attempt);
+            const fs::path candidate = hiddenNameBeside(target, use, attempt);
             code = createAt(candidate);
             // Windows calls a name held by a folder, or by a file on its way out, "access
             // denied": a taken name all the same.
@@ -166,11 +166,11 @@ FileResult keepDurably(CreatedFile& created, const fs::path& target) {
 }
 
 // The content in a hidden file beside path, which `rename` then puts in path's place.
-FileResult putInPlace(std::string_view path, std::string_view tag, const Content& content,
+FileResult putInPlace(std::string_view path, TemporaryUse use, const Content& content,
                       const RenameCall& rename) {
     const fs::path target = pathFromText(path);
     CreatedFile temporary;
-    std::error_code code = temporary.createBeside(target, tag);
+    std::error_code code = temporary.createBeside(target, use);
     if (!code) {
         code = fill(temporary, content);
     }
@@ -207,7 +207,8 @@ std::variant<Source, FileError> readSource(std::string_view file) {
 FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> bytes) {
     const ContentWriter write = writerOf(bytes);
     if (!bytes.empty()) {
-        return putInPlace(path, ".writing-", Content{write, std::nullopt}, renameWithoutReplacing);
+        return putInPlace(path, TemporaryUse::Writing, Content{write, std::nullopt},
+                          renameWithoutReplacing);
     }
     const fs::path target = pathFromText(path);
     CreatedFile created;
@@ -232,7 +233,7 @@ FileResult replaceFile(std::string_view path, const ContentWriter& write,
     if (fs::exists(status)) {
         permissions = status.permissions();
     }
-    return putInPlace(path, ".saving-", Content{write, permissions}, rename);
+    return putInPlace(path, TemporaryUse::Saving, Content{write, permissions}, rename);
 }
 
 FileResult replaceFile(std::string_view path, std::span<const std::uint8_t> bytes) {
@@ -247,7 +248,7 @@ FileResult copyFile(std::string_view file, std::string_view destination, Existin
     const Source& source = std::get<Source>(read);
     const ContentWriter write = writerOf(source.bytes);
     // The old file at the destination goes only once its replacement is complete.
-    return putInPlace(destination, ".copying-", Content{write, source.permissions},
+    return putInPlace(destination, TemporaryUse::Copying, Content{write, source.permissions},
                       existing == ExistingEntry::Keep ? renameWithoutReplacing : renameReplacing);
 }
 
@@ -259,8 +260,8 @@ FileResult moveFileByCopy(std::string_view file, std::string_view destination,
     }
     const Source& source = std::get<Source>(read);
     const ContentWriter write = writerOf(source.bytes);
-    if (auto error = putInPlace(destination, ".moving-", Content{write, source.permissions},
-                                renameWithoutReplacing)) {
+    if (auto error = putInPlace(destination, TemporaryUse::Moving,
+                                Content{write, source.permissions}, renameWithoutReplacing)) {
         return error;
     }
     if (const auto kept = remove(pathFromText(file))) {

@@ -45,8 +45,7 @@ using RemoveCall = std::function<std::error_code(const std::filesystem::path& pa
 std::error_code removeEntry(const std::filesystem::path& path);
 
 // A new file, never in the place of anything at path: "File exists" when the name is taken.
-// An empty file is created in place: nothing of it can be half-written, and its name may be the
-// longest the file system takes, leaving no room for the longer hidden one.
+// An empty file is created in place: nothing of it can be half-written.
 FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> bytes);
 
 // New content for the file at path (or a new file), which keeps the old one's permission bits.

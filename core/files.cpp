@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 
 namespace core {
 
@@ -55,12 +56,40 @@ bool nameTaken(std::string_view path) {
            std::filesystem::exists(std::filesystem::symlink_status(pathFromText(path), code));
 }
 
-std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, std::string_view tag,
+namespace {
+
+constexpr std::string_view TEMPORARY_PREFIX = ".sorvane-";
+
+// Indexed by TemporaryUse.
+constexpr std::string_view TEMPORARY_USES[] = {"saving", "writing", "copying", "moving",
+                                               "renaming"};
+
+} // namespace
+
+std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, TemporaryUse use,
                                        int attempt) {
-    std::filesystem::path name(".");
-    name += target.filename();
-    name += std::string(tag) + std::to_string(attempt);
-    return target.parent_path() / name;
+    std::string name(TEMPORARY_PREFIX);
+    name += TEMPORARY_USES[static_cast<std::size_t>(use)];
+    name += '-';
+    name += std::to_string(attempt);
+    return target.parent_path() / std::filesystem::path(name);
+}
+
+bool isHiddenTemporaryName(std::string_view name) {
+    if (!name.starts_with(TEMPORARY_PREFIX)) {
+        return false;
+    }
+    name.remove_prefix(TEMPORARY_PREFIX.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos ||
+        std::find(std::begin(TEMPORARY_USES), std::end(TEMPORARY_USES), name.substr(0, dash)) ==
+            std::end(TEMPORARY_USES)) {
+        return false;
+    }
+    // The attempt as std::to_string writes it: digits, no leading zero.
+    const std::string_view attempt = name.substr(dash + 1);
+    return !attempt.empty() && (attempt == "0" || attempt.front() != '0') &&
+           attempt.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 namespace {

@@ -50,10 +50,18 @@ bool isSysexDumpName(std::string_view path);
 // Whether anything at all occupies the name, a link that leads nowhere included.
 bool nameTaken(std::string_view path);
 
-// The hidden name beside target that try number `attempt` of an operation takes, such as
-// ".a.srq.saving-0": hidden, so that a leftover is not shown.
-std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, std::string_view tag,
+// What a hidden temporary is made for; its name says so, so that a leftover tells what made it.
+enum class TemporaryUse { Saving, Writing, Copying, Moving, Renaming };
+
+// The hidden name in target's folder that try number `attempt` of an operation takes, such as
+// ".sorvane-saving-0": hidden, so that a leftover is not shown, and short and of one form
+// whatever target is called, so that a file whose name is the longest the file system takes
+// (255 bytes on ext4, 255 UTF-16 units on FAT and exFAT) can still be saved, copied and moved.
+std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, TemporaryUse use,
                                        int attempt);
+
+// Whether a name (one entry of a folder, not a path) is one that hiddenNameBeside gives.
+bool isHiddenTemporaryName(std::string_view name);
 
 using FileBytes = std::vector<std::uint8_t>;
 

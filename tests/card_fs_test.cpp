@@ -3,14 +3,20 @@
 // without regard to letter case, and files keep no permission bits.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "core/durable_files.hpp"
 #include "handler_harness.hpp"
 #include "scripted_popups.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -129,5 +135,173 @@ TEST_F(CardFileSystemTest, SaveOnAFullCardKeepsTheOldBytes) {
     EXPECT_EQ(names("Songs"), std::vector<std::string>{"a.srq"});
     fs::remove(root_ / "filler");
 }
+
+// ---- names of the most the card takes, 255 UTF-16 units: the hidden temporary's name is short
+// whatever the file's, so every write still has room for it
+
+struct LongNameKind {
+    std::string name;
+    std::string stem; // 251 UTF-16 units: 255 with ".srq"
+};
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+const LongNameKind LONG_NAME_KINDS[] = {
+    {"ascii", std::string(251, 'n')},
+    // 505 bytes of UTF-8: "é" is two bytes and one UTF-16 unit.
+    {"beyond_ascii", "n" + repeated("\xC3\xA9", 250)},
+};
+
+const Bytes LONG_NAME_HOLDS{0x90, 60, 100, 0xB0, 7, 90};
+
+class CardLongNameTest;
+
+struct CardLongNameCase {
+    std::string name;
+    // Works on Songs/<long name>, which holds LONG_NAME_HOLDS, beside the empty folder Other;
+    // gives the messages shown or the error, "" when there was none.
+    std::function<std::string(CardLongNameTest& card)> run;
+    // The entries afterwards, "Songs/" or "Other/a.srq", with {long} for the long name and
+    // {capital} for it with its first letter in upper case.
+    std::vector<std::string> after;
+};
+
+class CardLongNameTest
+    : public CardFileSystemTest,
+      public testing::WithParamInterface<std::tuple<CardLongNameCase, LongNameKind>> {
+public:
+    std::string longName() const { return std::get<1>(GetParam()).stem + ".srq"; }
+    std::string capitalName() const { return "N" + longName().substr(1); }
+
+    // Selects the entry as the tree view reports it, then sends the events in turn, the popups
+    // answered from answers; gives the messages shown, one a line.
+    std::string pressOn(const std::string& selected, const std::vector<core::Event>& events,
+                        const std::vector<std::string>& answers) {
+        start();
+        select(selected);
+        popups.calls.clear();
+        popups.answers.assign(answers.begin(), answers.end());
+        for (const auto& event : events) {
+            app::dispatch(context, event);
+        }
+        std::string messages;
+        for (const auto& call : popups.calls) {
+            if (call.kind == "message") {
+                messages += call.text + "\n";
+            }
+        }
+        return messages;
+    }
+
+    using CardFileSystemTest::path;
+
+    // Every entry under the test's folder: "Songs/" or "Songs/a.srq=<bytes>".
+    std::vector<std::string> snapshot() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+            const std::string relative = entry.path().lexically_relative(root_).generic_string();
+            if (entry.is_directory()) {
+                lines.push_back(relative + "/");
+            } else {
+                const Bytes bytes = read(relative);
+                lines.push_back(relative + "=" + std::string(bytes.begin(), bytes.end()));
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+std::string errorText(const core::FileResult& error) {
+    return error ? error->text() : "";
+}
+
+const std::string LONG_NAME_TEXT(LONG_NAME_HOLDS.begin(), LONG_NAME_HOLDS.end());
+
+const CardLongNameCase CARD_LONG_NAME_CASES[] = {
+    {"new_file",
+     [](CardLongNameTest& card) {
+         return card.pressOn("Other", {{"_NewFile_", {}, {}}},
+                             {card.longName().substr(0, card.longName().size() - 4)});
+     },
+     {"Other/", "Other/{long}=", "Songs/", "Songs/{long}=" + LONG_NAME_TEXT}},
+    {"save_file_of_rows",
+     [](CardLongNameTest& card) {
+         return card.pressOn("Songs/" + card.longName(),
+                             {{"_DeleteRow_", {}, {0}}, {"Save File", {}, {}}}, {"Yes"});
+     },
+     {"Other/", "Songs/", "Songs/{long}=" + LONG_NAME_TEXT.substr(3)}},
+    {"copy_into_another_folder",
+     [](CardLongNameTest& card) {
+         return card.pressOn("Songs/" + card.longName(), {{"_CopyFile_", {}, {}}},
+                             {card.path("Other")});
+     },
+     {"Other/", "Other/{long}=" + LONG_NAME_TEXT, "Songs/", "Songs/{long}=" + LONG_NAME_TEXT}},
+    {"move_to_another_drive_by_copy",
+     [](CardLongNameTest& card) {
+         return errorText(core::moveFileByCopy(card.path("Songs/" + card.longName()),
+                                               card.path("Other/" + card.longName())));
+     },
+     {"Other/", "Other/{long}=" + LONG_NAME_TEXT, "Songs/"}},
+    // The card takes both spellings for one name: the rename goes through a hidden name.
+    {"rename_changing_only_letter_case",
+     [](CardLongNameTest& card) {
+         return card.pressOn("Songs/" + card.longName(), {{"_RenameFile_", {}, {}}},
+                             {card.capitalName().substr(0, card.capitalName().size() - 4)});
+     },
+     {"Other/", "Songs/", "Songs/{capital}=" + LONG_NAME_TEXT}},
+};
+
+void PrintTo(const CardLongNameCase& work, std::ostream* out) {
+    *out << work.name;
+}
+
+void PrintTo(const LongNameKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+TEST_P(CardLongNameTest, WorksAndLeavesNoTemporary) {
+    const auto& [work, kind] = GetParam();
+    // fusefat refuses every name beyond ASCII, exFAT takes them.
+    const bool beyond_ascii =
+        std::any_of(kind.stem.begin(), kind.stem.end(), [](char c) { return (c & 0x80) != 0; });
+    if (beyond_ascii) {
+        if (!std::ofstream(root_ / "\xC3\xA9")) {
+            GTEST_SKIP() << "this card file system takes no name beyond ASCII";
+        }
+        fs::remove(root_ / "\xC3\xA9");
+    }
+    write("Songs/" + longName(), LONG_NAME_HOLDS);
+    ASSERT_EQ(read("Songs/" + longName()), LONG_NAME_HOLDS) << "the card refused the name";
+
+    EXPECT_EQ(work.run(*this), "");
+
+    std::vector<std::string> after;
+    for (std::string line : work.after) {
+        if (const auto at = line.find("{long}"); at != std::string::npos) {
+            line.replace(at, 6, longName());
+        } else if (const auto capital = line.find("{capital}"); capital != std::string::npos) {
+            line.replace(capital, 9, capitalName());
+        }
+        after.push_back(line);
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_TRUE(popups.answers.empty()) << "a scripted answer was never asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CardLongNameTest,
+                         testing::Combine(testing::ValuesIn(CARD_LONG_NAME_CASES),
+                                          testing::ValuesIn(LONG_NAME_KINDS)),
+                         [](const testing::TestParamInfo<CardLongNameTest::ParamType>& names) {
+                             return std::get<0>(names.param).name + "_" +
+                                    std::get<1>(names.param).name;
+                         });
 
 } // namespace

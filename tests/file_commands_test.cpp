@@ -1438,26 +1438,26 @@ const Bytes NEW_BYTES{'n', 'e', 'w'};
 
 const TakenNameCase TAKEN_NAME_CASES[] = {
     {"save_beside_another_writers_file",
-     {"a.srq", ".a.srq.saving-0"},
-     ".a.srq.saving-0",
+     {"a.srq", ".sorvane-saving-0"},
+     ".sorvane-saving-0",
      "",
      [](const TempCard& card) { return core::replaceFile(card.path("a.srq"), NEW_BYTES); },
-     {".a.srq.saving-0=.a.srq.saving-0", "a.srq=new"}},
+     {".sorvane-saving-0=.sorvane-saving-0", "a.srq=new"}},
     {"move_by_copy_beside_another_writers_file",
-     {"a.srq", "Songs/.a.srq.moving-0"},
-     "Songs/.a.srq.moving-0",
+     {"a.srq", "Songs/.sorvane-moving-0"},
+     "Songs/.sorvane-moving-0",
      "",
      [](const TempCard& card) {
          return core::moveFileByCopy(card.path("a.srq"), card.path("Songs/a.srq"));
      },
-     {"Songs/", "Songs/.a.srq.moving-0=Songs/.a.srq.moving-0", "Songs/a.srq=a.srq"}},
+     {"Songs/", "Songs/.sorvane-moving-0=Songs/.sorvane-moving-0", "Songs/a.srq=a.srq"}},
     // A create that followed the link would write where it leads.
     {"new_file_beside_another_writers_link",
      {"Songs/"},
-     ".b.srq.writing-0",
+     ".sorvane-writing-0",
      "Songs/elsewhere",
      [](const TempCard& card) { return core::writeNewFile(card.path("b.srq"), NEW_BYTES); },
-     {".b.srq.writing-0=", "Songs/", "b.srq=new"}},
+     {".sorvane-writing-0=", "Songs/", "b.srq=new"}},
 };
 
 void PrintTo(const TakenNameCase& write, std::ostream* out) {
@@ -1519,9 +1519,9 @@ const UndoCase UNDO_CASES[] = {
              card.path("song.srq"), card.path("Song.srq"),
              scripted(core::renameWithoutReplacing, {{}, {}, DENIED}));
      },
-     "File exists: {key:Song.srq}; could not rename {key:.song.srq.renaming-0} back to "
+     "File exists: {key:Song.srq}; could not rename {key:.sorvane-renaming-0} back to "
      "{key:song.srq}: Permission denied",
-     {".song.srq.renaming-0=song.srq", "Song.srq=Song.srq"}},
+     {".sorvane-renaming-0=song.srq", "Song.srq=Song.srq"}},
     {"move_by_copy_removes_the_copy_when_the_source_stays",
      {"a.srq", "Songs/"},
      [](const TempCard& card) {
@@ -1560,5 +1560,95 @@ TEST_P(UndoTest, FailedUndoIsReportedWithBothPaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, UndoTest, testing::ValuesIn(UNDO_CASES), caseName<UndoCase>);
+
+// ---- names of the most bytes ext4 takes: the hidden temporary's name is short whatever the
+// file's, so every write still has room for it
+
+const std::string LONGEST_STEM(251, 'n');
+const std::string LONGEST = LONGEST_STEM + ".srq"; // 255 bytes
+const std::string LONGEST_CAPITAL = "N" + LONGEST.substr(1);
+const Bytes LONGEST_HOLDS{144, 60, 100, 176, 7, 90};
+const std::string LONGEST_TEXT(LONGEST_HOLDS.begin(), LONGEST_HOLDS.end());
+
+// Selects the entry as the tree view reports it, then sends the events in turn, the popups
+// answered from answers; gives the messages shown, one a line.
+std::string pressOn(const TempCard& card, HandlerHarness& editor, const std::string& selected,
+                    const std::vector<core::Event>& events, const Answers& answers) {
+    app::initialiseState(editor.state, card.rootKey());
+    selectEntry(editor, card, selected);
+    editor.popups.answers.assign(answers.begin(), answers.end());
+    for (const auto& event : events) {
+        app::dispatch(editor.context, event);
+    }
+    std::string messages;
+    for (const auto& call : editor.popups.calls) {
+        if (call.kind == "message") {
+            messages += call.text + "\n";
+        }
+    }
+    return messages;
+}
+
+std::string errorText(const core::FileResult& error) {
+    return error ? error->text() : "";
+}
+
+struct LongestNameCase {
+    std::string name;
+    // Works on LONGEST, which holds LONGEST_HOLDS, beside the empty folder Songs; gives the
+    // messages shown or the error, "" when there was none.
+    std::function<std::string(const TempCard& card, HandlerHarness& editor)> run;
+    std::vector<std::string> after; // see snapshot()
+};
+
+const LongestNameCase LONGEST_NAME_CASES[] = {
+    {"new_file",
+     [](const TempCard& card, HandlerHarness& editor) {
+         return pressOn(card, editor, "Songs", {{"_NewFile_", {}, {}}}, {LONGEST_STEM});
+     },
+     {LONGEST + "=" + LONGEST_TEXT, "Songs/", "Songs/" + LONGEST + "="}},
+    {"save_file_of_rows",
+     [](const TempCard& card, HandlerHarness& editor) {
+         return pressOn(card, editor, LONGEST, {{"_DeleteRow_", {}, {0}}, {"Save File", {}, {}}},
+                        {"Yes"});
+     },
+     {LONGEST + "=" + LONGEST_TEXT.substr(3), "Songs/"}},
+    {"copy_into_another_folder",
+     [](const TempCard& card, HandlerHarness& editor) {
+         return pressOn(card, editor, LONGEST, {{"_CopyFile_", {}, {}}}, {card.path("Songs")});
+     },
+     {LONGEST + "=" + LONGEST_TEXT, "Songs/", "Songs/" + LONGEST + "=" + LONGEST_TEXT}},
+    {"move_to_another_drive_by_copy",
+     [](const TempCard& card, HandlerHarness&) {
+         return errorText(core::moveFileByCopy(card.path(LONGEST), card.path("Songs/" + LONGEST)));
+     },
+     {"Songs/", "Songs/" + LONGEST + "=" + LONGEST_TEXT}},
+    {"rename_changing_only_letter_case",
+     [](const TempCard& card, HandlerHarness&) {
+         return errorText(
+             tree::renameThroughTemporary(card.path(LONGEST), card.path(LONGEST_CAPITAL)));
+     },
+     {LONGEST_CAPITAL + "=" + LONGEST_TEXT, "Songs/"}},
+};
+
+void PrintTo(const LongestNameCase& work, std::ostream* out) {
+    *out << work.name;
+}
+
+class LongestNameTest : public FileCommandsTest,
+                        public testing::WithParamInterface<LongestNameCase> {};
+
+TEST_P(LongestNameTest, WorksAndLeavesNoTemporary) {
+    card.file(LONGEST, LONGEST_HOLDS);
+    card.folder("Songs");
+
+    EXPECT_EQ(GetParam().run(card, *this), "");
+
+    EXPECT_EQ(snapshot(), sorted(GetParam().after));
+    EXPECT_TRUE(popups.answers.empty()) << "a scripted answer was never asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongestNameTest, testing::ValuesIn(LONGEST_NAME_CASES),
+                         caseName<LongestNameCase>);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -165,5 +166,63 @@ TEST_F(ParseMidiFileTest, DirectoryReportsThatItIsOne) {
     EXPECT_EQ(result.error->text(), "Is a directory: " + path);
     EXPECT_TRUE(result.rows.empty());
 }
+
+// ---- the hidden temporaries' names
+
+// Every name the writes and renames take is one the predicate knows, short, and in the target's
+// folder however long the target's own name is.
+TEST(HiddenTemporaryName, IsShortOfOneFormAndInTheTargetsFolder) {
+    const std::filesystem::path folder = core::pathFromText("card/Songs");
+    const std::filesystem::path target = folder / std::string(255, 'n');
+    std::set<std::string> names;
+    for (const auto use :
+         {core::TemporaryUse::Saving, core::TemporaryUse::Writing, core::TemporaryUse::Copying,
+          core::TemporaryUse::Moving, core::TemporaryUse::Renaming}) {
+        for (const int attempt : {0, 7, 999}) {
+            const std::filesystem::path temporary = core::hiddenNameBeside(target, use, attempt);
+            const std::string name = core::textFromPath(temporary.filename());
+            EXPECT_EQ(temporary.parent_path(), folder) << name;
+            EXPECT_TRUE(core::isHiddenTemporaryName(name)) << name;
+            EXPECT_LE(name.size(), 21u) << name;
+            names.insert(name);
+        }
+    }
+    EXPECT_EQ(names.size(), 15u); // no two uses or attempts share a name
+    EXPECT_EQ(core::hiddenNameBeside(target, core::TemporaryUse::Moving, 12).filename(),
+              core::pathFromText(".sorvane-moving-12"));
+}
+
+struct TemporaryNameCase {
+    std::string name;
+    std::string entry;
+    bool temporary;
+};
+
+const TemporaryNameCase TEMPORARY_NAME_CASES[] = {
+    {"saving", ".sorvane-saving-0", true},
+    {"writing", ".sorvane-writing-3", true},
+    {"copying", ".sorvane-copying-10", true},
+    {"moving", ".sorvane-moving-999", true},
+    {"renaming", ".sorvane-renaming-0", true},
+    {"the_old_form_beside_the_target", ".a.srq.saving-0", false},
+    {"a_use_no_write_has", ".sorvane-editing-0", false},
+    {"no_attempt", ".sorvane-saving-", false},
+    {"no_use", ".sorvane--0", false},
+    {"attempt_with_a_leading_zero", ".sorvane-saving-01", false},
+    {"more_after_the_attempt", ".sorvane-saving-0.srq", false},
+    {"not_hidden", "sorvane-saving-0", false},
+    {"other_letter_case", ".Sorvane-Saving-0", false},
+    {"a_path_rather_than_a_name", "Songs/.sorvane-saving-0", false},
+    {"a_file_of_the_user", "saving-0.srq", false},
+};
+
+class TemporaryNameTest : public testing::TestWithParam<TemporaryNameCase> {};
+
+TEST_P(TemporaryNameTest, IsRecognisedByItsFormAlone) {
+    EXPECT_EQ(core::isHiddenTemporaryName(GetParam().entry), GetParam().temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TemporaryNameTest, testing::ValuesIn(TEMPORARY_NAME_CASES),
+                         caseName<TemporaryNameCase>);
 
 } // namespace

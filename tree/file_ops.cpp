@@ -72,7 +72,7 @@ FileResult renameThroughTemporary(std::string_view from, std::string_view to,
     fs::path temporary;
     std::error_code code;
     for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-        temporary = core::hiddenNameBeside(old_path, ".renaming-", attempt);
+        temporary = core::hiddenNameBeside(old_path, core::TemporaryUse::Renaming, attempt);
         code = rename(old_path, temporary);
         if (code != std::errc::file_exists) {
             break;
