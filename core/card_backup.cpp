@@ -1,8 +1,10 @@
 #include "core/card_backup.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace core {
@@ -13,6 +15,8 @@ namespace {
 struct Entry {
     fs::path relative;
     bool folder = false;
+    std::uintmax_t size = 0;
+    std::optional<FileError> unlisted; // a folder whose entries could not all be listed
 };
 
 // The card's folders and regular files, parents before their contents, and their bytes in all.
@@ -21,37 +25,90 @@ struct Walk {
     std::vector<Entry> entries;
     std::uint64_t bytes = 0;
     std::size_t left_out = 0;
-    std::optional<FileError> error;
 };
 
-Walk walkCard(const fs::path& root, const std::stop_token& stop) {
-    Walk walk;
+// Lists folder into the walk, each subfolder's entries right after the subfolder; a subfolder
+// that cannot be listed is marked and the walk goes on beside it. Returns why folder itself could
+// not be listed (wholly or in part).
+std::optional<FileError> walkFolder(const fs::path& root, const fs::path& folder, Walk& walk,
+                                    const std::stop_token& stop) {
     std::error_code code;
-    fs::recursive_directory_iterator entries(root, code);
-    // The entry last reached: a folder that cannot be listed fails the step after it.
-    fs::path last = root;
-    for (const fs::recursive_directory_iterator end; !code && entries != end;
-         entries.increment(code)) {
+    fs::directory_iterator entries(folder, code);
+    for (const fs::directory_iterator end; !code && entries != end; entries.increment(code)) {
         if (stop.stop_requested()) {
-            return walk;
+            return std::nullopt;
         }
         const fs::directory_entry& entry = *entries;
-        last = entry.path();
         std::error_code type_code;
-        // The iterator enters no folder link, and the copy takes none either.
+        // The copy takes no folder link.
         if (entry.is_directory(type_code) && !entry.is_symlink(type_code)) {
-            walk.entries.push_back({entry.path().lexically_relative(root), true});
+            const std::size_t at = walk.entries.size();
+            walk.entries.push_back({entry.path().lexically_relative(root), true, 0, std::nullopt});
+            if (auto unlisted = walkFolder(root, entry.path(), walk, stop)) {
+                walk.entries[at].unlisted = std::move(unlisted);
+            }
         } else if (entry.is_regular_file(type_code)) {
-            walk.entries.push_back({entry.path().lexically_relative(root), false});
-            walk.bytes += entry.file_size(type_code);
+            const std::uintmax_t size = entry.file_size(type_code);
+            walk.entries.push_back(
+                {entry.path().lexically_relative(root), false, type_code ? 0 : size, std::nullopt});
+            walk.bytes += type_code ? 0 : size;
         } else {
             ++walk.left_out;
         }
     }
     if (code) {
-        walk.error = fileError(textFromPath(last), code);
+        return fileError(textFromPath(folder), code);
     }
-    return walk;
+    return std::nullopt;
+}
+
+// Whether the relative path inner lies inside the relative path outer.
+bool isUnder(const fs::path& inner, const fs::path& outer) {
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first ==
+           outer.end();
+}
+
+// Which failures a backup goes past. The card's side (a file that cannot be read, one larger than
+// MAX_FILE_BYTES, a folder that cannot be listed) is what an ageing card does, and what a backup
+// is for: that entry is left out and listed, and the rest is copied. The destination's side
+// (full, read-only, pulled out, a copy that reads back otherwise) fails every file alike and is
+// no fault of the card: the backup ends and its copy is removed. Only the destination's refusal
+// of one name (another spelling of a name the copy holds already, on a destination that ignores
+// letter case; a name too long, or with characters its file system does not take) is that
+// entry's alone, as long as the folder it was to go in still stands: fusefat calls such a name
+// "Operation not permitted", exfat-fuse "No such file or directory". Windows' own error for a
+// name it does not take has no name in the generic category, and ends the backup.
+bool refusesTheName(const FileError& error, const fs::path& target) {
+    constexpr std::array NAME_REFUSALS = {std::errc::file_exists,
+                                          std::errc::filename_too_long,
+                                          std::errc::invalid_argument,
+                                          std::errc::illegal_byte_sequence,
+                                          std::errc::operation_not_permitted,
+                                          std::errc::no_such_file_or_directory};
+    // A FileError keeps the system's message only, formed from these same codes.
+    const bool named = std::any_of(NAME_REFUSALS.begin(), NAME_REFUSALS.end(), [&](std::errc code) {
+        return error.message == std::make_error_code(code).message();
+    });
+    std::error_code code;
+    return named && error.rollback.empty() && fs::is_directory(target.parent_path(), code);
+}
+
+// The copy's name once it is known to be incomplete: never over anything, even something that
+// takes the free name meanwhile.
+std::variant<PathText, std::error_code> renameIncomplete(std::string_view copy) {
+    const std::string name = std::string(baseName(copy)) + " (incomplete)";
+    std::error_code code;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        PathText incomplete = freeBackupPath(containingFolder(copy), name);
+        code = renameWithoutReplacing(pathFromText(copy), pathFromText(incomplete));
+        if (!code) {
+            return incomplete;
+        }
+        if (code != std::errc::file_exists) {
+            break;
+        }
+    }
+    return code;
 }
 
 } // namespace
@@ -71,15 +128,34 @@ PathText freeBackupPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+PathText wholeCard(std::string_view root) {
+    const fs::path folder = pathFromText(root);
+    const fs::path volume = volumeRoot(folder);
+    std::error_code code;
+    const fs::path above = fs::canonical(folder, code).parent_path();
+    if (!volume.empty() && !code && (sameFile(folder, volume) || sameFile(above, volume))) {
+        return PathText(textFromPath(volume));
+    }
+    return PathText(root);
+}
+
 bool isInsideFolder(std::string_view path, std::string_view root) {
     std::error_code code;
-    const fs::path inner = fs::weakly_canonical(pathFromText(path), code);
-    const fs::path outer = fs::weakly_canonical(pathFromText(root), code);
+    fs::path folder = fs::weakly_canonical(pathFromText(path), code);
     if (code) {
         return false;
     }
-    const fs::path relative = inner.lexically_relative(outer);
-    return !relative.empty() && *relative.begin() != "..";
+    const fs::path outer = pathFromText(root);
+    for (;;) {
+        if (sameFile(folder, outer)) {
+            return true;
+        }
+        const fs::path above = folder.parent_path();
+        if (!folder.has_relative_path() || above == folder) {
+            return false;
+        }
+        folder = above;
+    }
 }
 
 FileResult copyAndCompare(std::string_view file, std::string_view copy) {
@@ -104,6 +180,7 @@ FileResult copyAndCompare(std::string_view file, std::string_view copy) {
 BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupProgress& progress,
                           std::stop_token stop, const BackupFileCopy& copy_file) {
     BackupResult result;
+    result.folder = PathText(copy);
     const fs::path from = pathFromText(root);
     const fs::path to = pathFromText(copy);
     const auto finish = [&] {
@@ -115,32 +192,59 @@ BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupPr
         result.error = fileError(copy, code ? code : std::make_error_code(std::errc::file_exists));
         return finish();
     }
-    const Walk walk = walkCard(from, stop);
+    Walk walk;
+    result.error = walkFolder(from, from, walk, stop);
     progress.bytes_total = walk.bytes;
     result.left_out = walk.left_out;
-    result.error = walk.error;
+    // A folder whose copy could not be made: what the card holds in it is left out with it.
+    std::optional<fs::path> unmade;
+    std::uint64_t passed = 0;
     for (const Entry& entry : walk.entries) {
         if (result.error || stop.stop_requested()) {
             break;
         }
+        if (unmade && isUnder(entry.relative, *unmade)) {
+            passed += entry.size;
+            progress.bytes_done = passed;
+            continue;
+        }
         const fs::path target = to / entry.relative;
         if (entry.folder) {
-            fs::create_directory(target, code);
-            if (code) {
-                result.error = fileError(textFromPath(target), code);
+            // Every folder is made once: one already there is another spelling of one made before.
+            if (!fs::create_directory(target, code) && !code) {
+                code = std::make_error_code(std::errc::file_exists);
             }
+            if (!code) {
+                if (entry.unlisted) {
+                    result.missing.push_back(*entry.unlisted);
+                }
+                continue;
+            }
+            FileError error = fileError(textFromPath(target), code);
+            if (!refusesTheName(error, target)) {
+                result.error = std::move(error);
+                continue;
+            }
+            result.missing.push_back(std::move(error));
+            unmade = entry.relative;
             continue;
         }
         const std::string source = textFromPath(from / entry.relative);
+        passed += entry.size;
         if (auto error = copy_file(source, textFromPath(target))) {
-            result.error = std::move(error);
+            if (error->path != source && !refusesTheName(*error, target)) {
+                result.error = std::move(error);
+                continue;
+            }
+            result.missing.push_back(std::move(*error));
+            progress.bytes_done = passed;
             continue;
         }
         std::error_code size_code;
         const std::uintmax_t size = fs::file_size(target, size_code);
         ++result.files;
         result.bytes += size_code ? 0 : size;
-        progress.bytes_done = result.bytes;
+        progress.bytes_done = passed;
     }
     result.stopped = !result.error && stop.stop_requested();
     if (result.error || result.stopped) {
@@ -152,6 +256,22 @@ BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupPr
                            "could not remove the partial copy " + std::string(copy), code);
         } else if (code) {
             result.error = fileError(copy, code);
+        }
+        result.missing.clear();
+    } else if (!result.missing.empty()) {
+        auto renamed = renameIncomplete(copy);
+        if (auto* folder = std::get_if<PathText>(&renamed)) {
+            // What the copy could not hold is named where the user finds its folder.
+            for (FileError& error : result.missing) {
+                if (error.path.starts_with(copy) && error.path.size() > copy.size() &&
+                    (error.path[copy.size()] == '/' ||
+                     error.path[copy.size()] == static_cast<char>(fs::path::preferred_separator))) {
+                    error.path = folder->text() + error.path.substr(copy.size());
+                }
+            }
+            result.folder = std::move(*folder);
+        } else {
+            result.not_renamed = fileError(copy, std::get<std::error_code>(renamed));
         }
     }
     return finish();

@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A copy of a whole card in a folder of its own elsewhere, each file read back and compared.
 namespace core {
@@ -22,7 +23,16 @@ std::string backupFolderName(const std::tm& local_time);
 // The first of "<folder>/<name>", "<folder>/<name> 2", "<folder>/<name> 3"... that names nothing.
 PathText freeBackupPath(std::string_view folder, std::string_view name);
 
-// Whether path is root or lies inside it, whatever links or relative texts lead there.
+// The folder a whole card takes, given the card's root folder: the card's volume when the root is
+// that volume's top or a folder at its top, as a card's `syx` folder is, so that no backup goes
+// elsewhere on the card it is to survive. A root deeper down is a copy on a computer's disk, the
+// rest of which is no part of the card: then the root folder alone.
+PathText wholeCard(std::string_view root);
+
+// Whether path is root or lies inside it: path or a folder above it is the same file as root,
+// whatever links, relative texts or letter case lead there. The FUSE drivers of FAT and exFAT
+// number each spelling of a name apart, so that there another spelling of root itself is not the
+// same file; a volume's root, which the system spells, is.
 bool isInsideFolder(std::string_view path, std::string_view root);
 
 // How far a backup is, read by the window while another thread copies.
@@ -35,8 +45,14 @@ struct BackupProgress {
 struct BackupResult {
     std::size_t files = 0;
     std::uint64_t bytes = 0;
-    std::size_t left_out = 0;       // entries that are neither files nor folders, folder links too
-    std::optional<FileError> error; // the file and the system's message; nothing when whole
+    std::size_t left_out = 0; // entries that are neither files nor folders, folder links too
+    // The card's files and folders that could not be copied, each with the system's message, in
+    // the card's order. A folder stands for what it holds.
+    std::vector<FileError> missing;
+    PathText folder; // where the copy stands: its own name, or its "(incomplete)" one
+    // An incomplete copy that could not take its "(incomplete)" name, and why.
+    std::optional<FileError> not_renamed;
+    std::optional<FileError> error; // what ended the backup, the copy removed; nothing otherwise
     bool stopped = false;
 };
 
@@ -46,8 +62,11 @@ using BackupFileCopy = std::function<FileResult(std::string_view file, std::stri
 FileResult copyAndCompare(std::string_view file, std::string_view copy);
 
 // Copies every folder and regular file under root (hidden ones included) into the new folder
-// copy, which must not exist yet. The card is only read. When a step fails or stop is requested,
-// everything made under copy is removed again, and the result says why. Sets progress.over last.
+// copy, which must not exist yet. The card is only read. What cannot be copied from the card is
+// left out and listed, and the copy, kept without it, takes the first free name of
+// "<copy> (incomplete)", " 2"... When the destination fails, the card's root folder cannot be
+// listed, or stop is requested, everything made under copy is removed again, and the result says
+// why. Sets progress.over last.
 BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupProgress& progress,
                           std::stop_token stop, const BackupFileCopy& copy_file = copyAndCompare);
 

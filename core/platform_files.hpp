@@ -45,6 +45,10 @@ void flushFolder(const std::filesystem::path& folder);
 // file system that ignores letter case, a link and its target).
 bool sameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
+// The folder at the top of the volume that holds path: its mount point, or its drive's root
+// ("D:\\"). Empty when the path cannot be followed there.
+std::filesystem::path volumeRoot(const std::filesystem::path& path);
+
 // Removes an empty folder, and never a file or a link in its place.
 std::error_code removeFolderOnly(const std::filesystem::path& path);
 

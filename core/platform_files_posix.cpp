@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // What every POSIX system does alike; platform_files_linux.cpp and platform_files_macos.cpp hold
@@ -59,6 +60,26 @@ std::error_code renameReplacing(const fs::path& from, const fs::path& to) {
 bool sameFile(const fs::path& first, const fs::path& second) {
     std::error_code code;
     return fs::equivalent(first, second, code);
+}
+
+// Up from the path for as long as the folder above lies on the same device: a mount point's
+// parent lies on another one.
+fs::path volumeRoot(const fs::path& path) {
+    std::error_code code;
+    fs::path folder = fs::canonical(path, code);
+    struct stat here {};
+    if (code || ::stat(folder.c_str(), &here) != 0) {
+        return {};
+    }
+    while (folder.has_relative_path()) {
+        const fs::path above = folder.parent_path();
+        struct stat there {};
+        if (::stat(above.c_str(), &there) != 0 || there.st_dev != here.st_dev) {
+            break;
+        }
+        folder = above;
+    }
+    return folder;
 }
 
 std::error_code removeFolderOnly(const fs::path& path) {

@@ -135,6 +135,19 @@ bool sameFile(const fs::path& first, const fs::path& second) {
            one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
 
+fs::path volumeRoot(const fs::path& path) {
+    std::error_code code;
+    const fs::path absolute = fs::absolute(path, code);
+    // The volume's path is never longer than the path given, and MAX_PATH covers a drive's root.
+    std::wstring root(absolute.native().size() + MAX_PATH, L'\0');
+    if (code ||
+        !::GetVolumePathNameW(absolute.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+        return {};
+    }
+    root.resize(root.find(L'\0'));
+    return fs::path(root);
+}
+
 std::error_code removeFolderOnly(const fs::path& path) {
     return ::RemoveDirectoryW(path.c_str()) ? std::error_code() : lastWindowsError();
 }

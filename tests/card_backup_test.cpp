@@ -3,15 +3,19 @@
 #include "core/card_backup.hpp"
 #include "core/events.hpp"
 #include "handler_harness.hpp"
+#include "midi_test_support.hpp"
 #include "sample_card.hpp"
 #include "temp_card.hpp"
+#include "tree/card_backup_command.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -144,6 +148,55 @@ TEST_F(BackUpCardTest, ADestinationInsideTheCardOrNoFolderIsRefused) {
     EXPECT_EQ(console.str(), "");
 }
 
+TEST_F(BackUpCardTest, FilesTheCardCannotGiveAreListedAndTheRestIsKeptAsIncomplete) {
+    makeOddCard(card);
+    const auto before = snapshot(card.path("syx"));
+    // Larger than the editor reads, and sparse: refused before a byte is read.
+    for (std::size_t i = 0; i < tree::BACKUP_POPUP_MISSING_LINES + 2; ++i) {
+        const std::string huge = card.file("syx/Songs/huge " + std::to_string(i) + ".srq");
+        fs::resize_file(core::pathFromText(huge), core::MAX_FILE_BYTES + 1);
+    }
+    popups.answers = {outside.root()};
+    backUp(card.path("syx"));
+
+    const fs::path copy = made();
+    const std::string name = core::textFromPath(copy.filename());
+    ASSERT_TRUE(name.starts_with("syx backup ") && name.ends_with(" (incomplete)")) << name;
+    EXPECT_EQ(snapshot(copy), before) << "every other file, byte for byte";
+
+    // The console lists every file missing, in the order the card gave them.
+    std::istringstream lines(console.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Back up card " + card.path("syx") + " " + outside.root() + "/" +
+                        name.substr(0, name.size() - std::string(" (incomplete)").size()));
+    const std::string summary = "Incomplete backup in " + outside.root() + "/" + name +
+                                ": 6 files, 18 bytes copied, 12 missing";
+    std::getline(lines, line);
+    EXPECT_EQ(line, summary);
+    std::vector<std::string> missing;
+    while (std::getline(lines, line)) {
+        missing.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.push_back("Missing: Larger than 256 MiB: " +
+                           card.path("syx/Songs/huge " + std::to_string(i) + ".srq"));
+    }
+    EXPECT_TRUE(
+        std::is_permutation(missing.begin(), missing.end(), expected.begin(), expected.end()))
+        << console.str();
+
+    std::string popup = summary;
+    for (std::size_t i = 0; i < tree::BACKUP_POPUP_MISSING_LINES && i < missing.size(); ++i) {
+        popup += "\n" + missing[i].substr(std::string("Missing: ").size());
+    }
+    popup += "\nand 2 more: the console lists them all";
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{{"chooser", "Folder to put the backup of the card in"},
+                                      {"message", popup}}));
+}
+
 // A step that fails, or a stop, on the third file: nothing of the copy is left.
 class BackupStoppedTest : public testing::TestWithParam<bool> {};
 
@@ -186,6 +239,95 @@ INSTANTIATE_TEST_SUITE_P(Steps, BackupStoppedTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& step) {
                              return step.param ? "failed_copy" : "cancelled";
                          });
+
+// The third file fails, on the card's side or on the destination's: the card's failure and the
+// destination's refusal of one name leave that file out of a copy kept as incomplete, under a
+// name never over anything; a destination that fails every file alike, or Cancel, leaves nothing.
+struct FailedFile {
+    const char* name;
+    bool on_card; // the failure names the card's file, else its copy
+    std::errc error;
+    bool kept;
+    bool cancel_after = false; // Cancel comes on the next file
+};
+
+const FailedFile FAILED_FILES[] = {
+    {"unreadable_card_file", true, std::errc::io_error, true},
+    {"name_the_destination_refuses", false, std::errc::file_exists, true},
+    {"destination_full", false, std::errc::no_space_on_device, false},
+    {"cancelled_after_a_skipped_file", true, std::errc::io_error, false, true},
+};
+
+class BackupFailedFileTest : public testing::TestWithParam<FailedFile> {};
+
+TEST_P(BackupFailedFileTest, IsLeftOutOrEndsTheBackup) {
+    const FailedFile& step = GetParam();
+    TempCard card;
+    TempCard outside{"_outside"};
+    makeOddCard(card);
+    const auto before = snapshot(card.path("syx"));
+    outside.file("syx backup (incomplete)/earlier.srq", {1}); // the name is taken
+    const std::string copy = outside.root() + "/syx backup";
+    std::stop_source stop;
+    int files = 0;
+    std::string failed; // the card's file, as the snapshot names it
+    core::FileError error;
+    const core::BackupFileCopy copy_file = [&](std::string_view file,
+                                               std::string_view to) -> core::FileResult {
+        ++files;
+        if (files == 3) {
+            failed =
+                core::textFromPath(core::pathFromText(file)
+                                       .lexically_relative(core::pathFromText(card.path("syx")))
+                                       .generic_u8string());
+            error = core::fileError(step.on_card ? file : to, std::make_error_code(step.error));
+            return error;
+        }
+        if (files == 4 && step.cancel_after) {
+            stop.request_stop();
+        }
+        return core::copyAndCompare(file, to);
+    };
+    core::BackupProgress progress;
+    const auto result =
+        core::backUpFolder(card.path("syx"), copy, progress, stop.get_token(), copy_file);
+    EXPECT_TRUE(progress.over);
+    EXPECT_EQ(snapshot(card.path("syx")), before);
+    EXPECT_EQ(outside.bytes("syx backup (incomplete)/earlier.srq"), std::vector<std::uint8_t>{1});
+    if (step.kept) {
+        EXPECT_FALSE(result.error);
+        EXPECT_FALSE(result.stopped);
+        const std::string incomplete = outside.root() + "/syx backup (incomplete) 2";
+        if (!step.on_card) { // named in the folder as the user finds it
+            error.path = incomplete + error.path.substr(copy.size());
+        }
+        ASSERT_EQ(result.missing.size(), 1U);
+        EXPECT_EQ(result.missing.front().text(), error.text());
+        EXPECT_EQ(result.files, 5U);
+        EXPECT_EQ(result.folder.text(), incomplete);
+        EXPECT_EQ(entriesOf(outside.root()).size(), 2U);
+        auto expected = before;
+        std::erase_if(expected,
+                      [&](const std::string& line) { return line.starts_with(failed + "="); });
+        EXPECT_EQ(expected.size(), before.size() - 1) << failed;
+        EXPECT_EQ(snapshot(core::pathFromText(incomplete)), expected);
+        return;
+    }
+    EXPECT_TRUE(result.missing.empty());
+    EXPECT_EQ(result.stopped, step.cancel_after);
+    if (step.cancel_after) {
+        EXPECT_FALSE(result.error);
+    } else {
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->text(), error.text());
+    }
+    EXPECT_EQ(entriesOf(outside.root()),
+              std::vector<fs::path>{core::pathFromText(outside.path("syx backup (incomplete)"))})
+        << "the partial copy is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BackupFailedFileTest, testing::ValuesIn(FAILED_FILES),
+                         caseName<FailedFile>);
 
 TEST(BackupTest, EachCopyIsNewAndNeverOverAFile) {
     TempCard card;

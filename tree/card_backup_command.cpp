@@ -3,6 +3,7 @@
 #include "core/card_backup.hpp"
 #include "tree/file_ops.hpp"
 
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <stop_token>
@@ -18,6 +19,33 @@ std::tm localNow() {
     return *std::localtime(&now); // NOLINT(concurrency-mt-unsafe)
 }
 
+// The copy is kept without what could not be read: the console lists every entry missing, and the
+// popup, returned, says so too, listing them up to a screenful.
+std::string reportIncomplete(core::Context& context, const core::BackupResult& result) {
+    const std::string summary = "Incomplete backup in " + result.folder + ": " +
+                                std::to_string(result.files) + " files, " +
+                                std::to_string(result.bytes) + " bytes copied, " +
+                                std::to_string(result.missing.size()) + " missing";
+    context.console << summary << '\n';
+    std::string popup = summary;
+    for (std::size_t i = 0; i < result.missing.size(); ++i) {
+        const std::string line = result.missing[i].text();
+        context.console << "Missing: " << line << '\n';
+        if (i < BACKUP_POPUP_MISSING_LINES) {
+            popup += '\n' + line;
+        }
+    }
+    if (result.missing.size() > BACKUP_POPUP_MISSING_LINES) {
+        popup += "\nand " + std::to_string(result.missing.size() - BACKUP_POPUP_MISSING_LINES) +
+                 " more: the console lists them all";
+    }
+    if (result.not_renamed) {
+        context.console << "Could not add \"(incomplete)\" to its name: "
+                        << result.not_renamed->text() << '\n';
+    }
+    return popup;
+}
+
 } // namespace
 
 void backUpCard(core::Context& context, const core::Event& /*event*/) {
@@ -30,7 +58,7 @@ void backUpCard(core::Context& context, const core::Event& /*event*/) {
         context.popups.message("You must provide an existing destination folder");
         return;
     }
-    if (core::isInsideFolder(*folder, root)) {
+    if (core::isInsideFolder(*folder, core::wholeCard(root))) {
         context.popups.message("A backup cannot go inside the card: " + *folder);
         return;
     }
@@ -66,10 +94,19 @@ void backUpCard(core::Context& context, const core::Event& /*event*/) {
         context.console << "Back-up cancelled: nothing was kept\n";
         return;
     }
-    context.console << "Backed up: " << result.files << " files, " << result.bytes << " bytes\n";
+    std::string incomplete;
+    if (result.missing.empty()) {
+        context.console << "Backed up: " << result.files << " files, " << result.bytes
+                        << " bytes\n";
+    } else {
+        incomplete = reportIncomplete(context, result);
+    }
     if (result.left_out > 0) {
         context.console << "Left out: " << result.left_out
                         << " entries that are neither files nor folders\n";
+    }
+    if (!incomplete.empty()) {
+        context.popups.message(incomplete);
     }
 }
 

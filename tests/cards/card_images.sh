@@ -37,8 +37,8 @@ loop=$(losetup -f --show "$work/exfat.img" 2>/dev/null) || skip "no free loop de
 mount.exfat-fuse "$loop" "$work/exfat" >/dev/null 2>&1 || skip "exfat-fuse cannot mount here"
 
 status=0
-for card in fat32 exfat; do
-    echo "== $card"
-    CARD_ROOT="$work/$card" "$tests_binary" --gtest_brief=1 || status=1
+for card in fat32:fusefat exfat:exfat-fuse; do
+    echo "== ${card%%:*}"
+    CARD_ROOT="$work/${card%%:*}" CARD_DRIVER="${card#*:}" "$tests_binary" --gtest_brief=1 || status=1
 done
 exit $status
