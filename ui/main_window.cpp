@@ -404,13 +404,12 @@ void MainWindow::revealTreeNodeLater(const core::TreeKey& key) {
             return;
         }
         // Opening each folder records it as open, in the view's expanded handler, so that the
-        // next rebuild keeps it open. The keyboard's place moves there too (NoUpdate leaves the
-        // selection as it is, and only a change of selection raises the tree's event).
+        // next rebuild keeps it open. The keyboard's place stays where it was: the Menu key
+        // there would select the new node, and the list would go with it.
         for (QModelIndex folder = index.parent(); folder.isValid(); folder = folder.parent()) {
             tree_view_->setExpanded(folder, true);
         }
         tree_view_->scrollTo(index);
-        tree_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     });
 }
 
