@@ -81,17 +81,19 @@ pid=$!
 
 main=$(wait_for_window "^Editor for Sorvane SDcard files$") || fail "the window did not open"
 xdotool windowfocus --sync "$main"
-xdotool key ctrl+p
-wait_for_window "^MIDI Ports$" >/dev/null || fail "Ctrl+P opened no ports dialog"
-xdotool key --delay 50 Down Tab Down Return
-wait_until_closed "^MIDI Ports$" || fail "Return did not close the ports dialog"
-
 # The tree comes after the six file buttons.
 xdotool key --delay 20 Tab Tab Tab Tab Tab Tab
 xdotool type --delay 20 Songs
 xdotool key Right
+# Letters typed within the interval Qt allows between them (400 ms) make one search.
+sleep 0.5
 xdotool type --delay 20 verse.srq
 wait_for_output "MIDI commands read: 12" || fail "verse.srq was not opened"
+# Each combo lists "None" first, then the ports; the keyboard comes back to the tree.
+xdotool key ctrl+p
+wait_for_window "^MIDI Ports$" >/dev/null || fail "Ctrl+P opened no ports dialog"
+xdotool key --delay 50 Down Tab Down Return
+wait_until_closed "^MIDI Ports$" || fail "Return did not close the ports dialog"
 xdotool key --delay 50 Tab Home space ctrl+Down ctrl+Down shift+Tab
 
 # The menu of verse.srq: Up wraps to its last item, Import MIDI File....
@@ -116,6 +118,7 @@ wait_for_output "Number of commands: 12" || fail "Ctrl+S saved nothing"
 
 # Another move, then the Live folder: selecting a folder leaves the list as it is.
 xdotool key --delay 50 Home space ctrl+Down shift+Tab
+sleep 0.5
 xdotool type --delay 20 Live
 import_midi_file
 wait_for_output "Not opened, to keep the unsaved changes of verse.srq: A:/syx/Live/daw.srq" ||
