@@ -5,6 +5,7 @@
 #include "bench/fixtures.hpp"
 #include "core/durable_files.hpp"
 #include "core/files.hpp"
+#include "core/history.hpp"
 #include "core/popups.hpp"
 #include "core/state.hpp"
 #include "midi/transform.hpp"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTreeView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -104,9 +106,13 @@ public:
                                                 const core::PortChoice&) override {
         return std::nullopt;
     }
-    // Each row to another channel than the last transform put it on, with a velocity.
+    // Each row to another channel than the last transform put it on, with a velocity; or the
+    // given choice.
     std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
                                                        std::size_t) override {
+        if (given_transform) {
+            return given_transform;
+        }
         core::TransformChoice choice = proposed;
         transform_channel = transform_channel == 2 ? 3 : 2;
         choice.transform.channel = midi::ChannelMove{std::nullopt, transform_channel};
@@ -114,6 +120,7 @@ public:
         return choice;
     }
     int transform_channel = 3;
+    std::optional<core::TransformChoice> given_transform;
     bool waitFor(std::string_view,
                  const std::function<std::optional<double>()>& progress) override {
         while (progress()) {
@@ -321,6 +328,67 @@ void BM_TransformPass(benchmark::State& bench_state) {
     bench_state.counters["changed"] = static_cast<double>(changed);
 }
 
+// 10^6 messages on channel 0 but for one Control Change near the top, on channel 1 (the
+// user's 2): a channel move from there changes that row alone.
+const std::string& oneRowApartFile() {
+    static const std::string path = [] {
+        std::vector<std::uint8_t> bytes = bench::makeCommandBytes(MILLION);
+        for (auto& byte : bytes) {
+            if (byte >= 0x80 && byte < 0xF0) {
+                byte &= 0xF0;
+            }
+        }
+        // The maker gives every Control Change its status byte, and none to a message after it.
+        *std::find(bytes.begin(), bytes.end(), std::uint8_t{0xB0}) = 0xB1;
+        const std::string file = (workFolder() / "one-row-apart.srq").string();
+        bench::writeBytes(file, bytes);
+        return file;
+    }();
+    return path;
+}
+
+// What the undo step of a transform that changes one row near the top of 10^6 rows holds
+// (core::heldBytes), once made and once undone, beside the bytes that row takes in the list:
+// its place there and its title's text. The time is the command's, the list refreshed.
+void BM_TransformUndoStep(benchmark::State& bench_state) {
+    Editor& editor = rowEditor(MILLION);
+    auto& state = editor.state;
+    state.listbox_data = readRows(oneRowApartFile());
+    editor.window->refreshList();
+    state.selected_type = {std::string(core::FILE)};
+    state.history.clear();
+    editor.popups.given_transform =
+        core::TransformChoice{1, state.listbox_data.size(), {midi::ChannelMove{1, 2}, 0, {}}};
+    core::Event event;
+    event.key = "bench";
+    event.list_selection = {0};
+    double made = 0;
+    double undone = 0;
+    double row = 0;
+    for (auto _ : bench_state) {
+        rows::transformRows(*editor.context, event);
+        editor.repaint();
+        bench_state.PauseTiming();
+        const core::RowChange& step = state.history.changes().back();
+        const auto& run = std::get<core::row_change::ReplaceRun>(step);
+        if (run.rows.size() != 1) {
+            bench_state.SkipWithError("the transform did not change one row");
+            break;
+        }
+        made = static_cast<double>(core::heldBytes(step));
+        row = static_cast<double>(sizeof(midi::Row) +
+                                  midi::displayText(state.listbox_data[run.position]).size());
+        rows::undoRowChange(*editor.context, event);
+        undone = static_cast<double>(core::heldBytes(state.history.changes().back()));
+        state.history.clear();
+        bench_state.ResumeTiming();
+    }
+    editor.popups.given_transform.reset();
+    bench_state.counters["step_bytes"] = made;
+    bench_state.counters["undone_step_bytes"] = undone;
+    bench_state.counters["row_bytes"] = row;
+}
+
 // The baseline: the same refresh done by refilling a widget list box with every row's line.
 void BM_RefillListWidget(benchmark::State& bench_state) {
     const midi::RowList rows = readRows(commandFile());
@@ -458,6 +526,7 @@ void registerAll() {
     RegisterBenchmark("RefillListWidget/1000000", BM_RefillListWidget)->Unit(ms)->Iterations(3);
     RegisterBenchmark("TransformRows/1000000", BM_TransformRows)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("TransformPass/1000000", BM_TransformPass)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("TransformUndoStep/1000000", BM_TransformUndoStep)->Unit(ms);
     RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
     RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
     RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);

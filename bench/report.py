@@ -113,6 +113,17 @@ def main():
         took = ms(runs[name])
         add(figure, f"{took:.1f} ms", f"read {read_ms:.1f} ms", f"{took / read_ms:.2f}x",
             f"<= {limit:g}x", took <= limit * read_ms)
+    # The undo step of a transform that changes one row near the top of 10^6 rows keeps that
+    # row alone, not the rest of the list; the larger of the step as made and as undone.
+    step = runs.get("TransformUndoStep/1000000")
+    if step is None or step.get("error_occurred"):
+        reason = step.get("error_message", "not run") if step else "not run"
+        add("Transform undo step, 1 of 10^6 rows", reason, "-", "-", "<= 2x", False)
+    else:
+        held = max(step["step_bytes"], step["undone_step_bytes"])
+        row = step["row_bytes"]
+        add("Transform undo step, 1 of 10^6 rows", f"{held:.0f} B", f"one row {row:.0f} B",
+            f"{held / row:.2f}x", "<= 2x", held <= 2 * row)
 
     reload = ms(runs["ReloadTree/10000"])
     listing = ms(runs["ListCard/10000"])

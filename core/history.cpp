@@ -1,6 +1,7 @@
 #include "core/history.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace core {
@@ -15,7 +16,25 @@ void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to) {
     }
 }
 
+namespace {
+
+// Transform Rows hands its old rows over in room made for the rest of the list (tens of
+// megabytes for one row changed near the top), their titles in blocks the list's rows share.
+// A few rows of spare room past a long run are not worth moving it for.
+void keepApart(midi::RowList& rows) {
+    if (rows.capacity() - rows.size() > rows.size() / 16) {
+        rows = midi::RowList(std::make_move_iterator(rows.begin()),
+                             std::make_move_iterator(rows.end()));
+    }
+    midi::compactTitles(rows);
+}
+
+} // namespace
+
 void RowHistory::record(RowChange change) {
+    if (auto* run = std::get_if<row_change::ReplaceRun>(&change)) {
+        keepApart(run->rows);
+    }
     if (saved_ > done_) {
         saved_.reset();
     }
@@ -48,7 +67,7 @@ template <class... Ways> struct Overloaded : Ways... { using Ways::operator()...
 template <class... Ways> Overloaded(Ways...) -> Overloaded<Ways...>;
 
 // Makes a change, or takes it back when backwards is set; the row to select afterwards.
-std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, bool backwards) {
+std::optional<std::size_t> apply(midi::RowList& rows, RowChange& change, bool backwards) {
     using namespace row_change;
     const auto at = [&](std::size_t position) {
         return rows.begin() + static_cast<std::ptrdiff_t>(position);
@@ -73,9 +92,12 @@ std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, b
             rows[replace.position] = backwards ? replace.before : replace.after;
             return std::optional(replace.position);
         },
-        [&](const ReplaceRun& run) {
-            const midi::RowList& rows_now = backwards ? run.before : run.after;
-            std::copy(rows_now.begin(), rows_now.end(), at(run.position));
+        [&](ReplaceRun& run) {
+            // Either way the list takes the rows it does not hold and the step the others; the
+            // rows coming out may be the only ones left in a block made for them (Transform
+            // Rows titles what it changed in a block of 64 KiB).
+            std::swap_ranges(run.rows.begin(), run.rows.end(), at(run.position));
+            midi::compactTitles(run.rows);
             return std::optional(run.position);
         },
         [&](const Move& move) {
@@ -97,6 +119,34 @@ std::optional<std::size_t> apply(midi::RowList& rows, const RowChange& change, b
 }
 
 } // namespace
+
+std::size_t heldBytes(const RowChange& change) {
+    using namespace row_change;
+    midi::TitleBlockTally titles;
+    std::size_t room = 0;
+    const auto addRow = [&](const midi::Row& row) {
+        if (const auto* command = std::get_if<midi::CommandRow>(&row)) {
+            titles.add(command->title);
+        }
+    };
+    const auto addRows = [&](const midi::RowList& rows) {
+        room += rows.capacity() * sizeof(midi::Row);
+        std::for_each(rows.begin(), rows.end(), addRow);
+    };
+    const Overloaded add{
+        [&](const Insert& insert) { addRow(insert.row); },
+        [&](const Erase& erase) { addRow(erase.row); },
+        [&](const Replace& replace) {
+            addRow(replace.before);
+            addRow(replace.after);
+        },
+        [&](const ReplaceRun& run) { addRows(run.rows); },
+        [](const Move&) {},
+        [&](const InsertRun& run) { addRows(run.rows); },
+    };
+    std::visit(add, change);
+    return room + titles.bytes();
+}
 
 std::optional<std::size_t> RowHistory::undo(midi::RowList& rows) {
     if (!canUndo()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -32,11 +33,12 @@ struct Replace {
     midi::Row after;
 };
 
-// The rows from position on, before and after they changed together (Transform Rows).
+// The rows from position on that changed together (Transform Rows), in the state the list does
+// not show: as they were while the change stands, as they became while it is undone. Undo and
+// redo swap them with the list's, so the step holds the run once.
 struct ReplaceRun {
     std::size_t position = 0;
-    midi::RowList before;
-    midi::RowList after; // as many as before
+    midi::RowList rows;
 };
 
 // The row at from moved to to, the rows between shifted by one.
@@ -56,10 +58,16 @@ struct InsertRun {
 using RowChange = std::variant<row_change::Insert, row_change::Erase, row_change::Replace,
                                row_change::ReplaceRun, row_change::Move, row_change::InsertRun>;
 
+// The memory a change keeps beyond its own place in the history: the room of the rows it holds
+// and every title block they keep alive, each once and at its full size, even where the list
+// shares it.
+std::size_t heldBytes(const RowChange& change);
+
 // Undo and redo of the changes made to the loaded row list.
 class RowHistory {
 public:
-    // A change just made to the list; drops what could have been redone.
+    // A change just made to the list; drops what could have been redone. The rows of a run
+    // move to storage of their own, sized to the run.
     void record(RowChange change);
     // Forgets every change: the list is as it was loaded.
     void clear();
@@ -76,6 +84,9 @@ public:
     std::optional<std::size_t> undo(midi::RowList& rows);
     // Makes the last undone change again.
     std::optional<std::size_t> redo(midi::RowList& rows);
+
+    // Every change recorded, the oldest first, the undone ones included.
+    std::span<const RowChange> changes() const noexcept { return changes_; }
 
 private:
     std::vector<RowChange> changes_;

@@ -44,6 +44,24 @@ std::string_view displayText(const Row& row) noexcept {
     return std::get<MarkerRow>(row).label();
 }
 
+void compactTitles(std::span<Row> rows) {
+    TitleBlockTally tally;
+    for (const Row& row : rows) {
+        if (const auto* command = std::get_if<CommandRow>(&row)) {
+            tally.add(command->title);
+        }
+    }
+    if (tally.bytes() <= 2 * tally.apartBytes()) {
+        return;
+    }
+    TitleWriter titles(tally.textBytes());
+    for (Row& row : rows) {
+        if (auto* command = std::get_if<CommandRow>(&row)) {
+            command->title = titles.make(command->title.view());
+        }
+    }
+}
+
 CommandRow makeCommandRow(std::string_view title, int cmd, int data1, int data2, int channel) {
     return CommandRow{Title(title), static_cast<std::uint8_t>(cmd),
                       static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -49,6 +50,11 @@ using RowList = std::vector<Row>;
 
 // The text that leads the row's line in the list box.
 std::string_view displayText(const Row& row) noexcept;
+
+// Gives the rows' titles one block of their own, sized to their text, where the blocks they use
+// keep more than twice that alive: rows kept apart from the list (an undo step) then keep no
+// block of the list's alive for the sake of a few titles. The texts stay as they are.
+void compactTitles(std::span<Row> rows);
 
 // Makes a CommandRow from integers already checked to be in range.
 CommandRow makeCommandRow(std::string_view title, int cmd, int data1, int data2, int channel);

@@ -155,9 +155,13 @@ Title TitleWriter::make(std::string_view text) {
     }
     if (block_ == nullptr || block_->capacity - block_->used < text.size()) {
         finishBlock();
-        next_capacity_ = next_capacity_ == 0
-                             ? detail::FIRST_BLOCK_CAPACITY
-                             : std::min(next_capacity_ * 2, detail::HUGE_BLOCK_CAPACITY);
+        if (next_capacity_ > 0) {
+            next_capacity_ = std::min(next_capacity_ * 2, detail::HUGE_BLOCK_CAPACITY);
+        } else if (first_capacity_ > 0) {
+            next_capacity_ = std::min(first_capacity_, detail::HUGE_BLOCK_CAPACITY);
+        } else {
+            next_capacity_ = detail::FIRST_BLOCK_CAPACITY;
+        }
         block_ = detail::newBlock(std::max(next_capacity_, text.size()));
     }
     if (spare_references_ == 0) {
@@ -167,6 +171,37 @@ Title TitleWriter::make(std::string_view text) {
     --spare_references_;
     const std::uint32_t offset = detail::append(*block_, text);
     return Title(block_, offset, static_cast<std::uint32_t>(text.size()));
+}
+
+void TitleBlockTally::add(const Title& title) {
+    const detail::TitleBlock* block = title.block_;
+    if (block == nullptr) {
+        return;
+    }
+    text_ += title.length_;
+    constexpr std::size_t LOOK_BACK = 4;
+    const auto recent =
+        blocks_.end() - static_cast<std::ptrdiff_t>(std::min(blocks_.size(), LOOK_BACK));
+    if (std::none_of(recent, blocks_.end(),
+                     [&](const auto& seen) { return seen.first == block; })) {
+        blocks_.emplace_back(block, block->huge ? HUGE_PAGE
+                                                : sizeof(detail::TitleBlock) + block->capacity);
+    }
+}
+
+std::size_t TitleBlockTally::bytes() const {
+    auto blocks = blocks_;
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::size_t total = 0;
+    for (const auto& block : blocks) {
+        total += block.second;
+    }
+    return total;
+}
+
+std::size_t TitleBlockTally::apartBytes() const noexcept {
+    return text_ == 0 ? 0 : sizeof(detail::TitleBlock) + text_;
 }
 
 } // namespace midi

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace midi {
 
@@ -30,6 +32,7 @@ public:
 
 private:
     friend class TitleWriter;
+    friend class TitleBlockTally;
     // Takes over one reference to the block that the caller already holds.
     Title(detail::TitleBlock* block, std::uint32_t offset, std::uint32_t length) noexcept;
 
@@ -42,6 +45,9 @@ private:
 class TitleWriter {
 public:
     TitleWriter() = default;
+    // For titles of a known total length: the first block holds just that much (up to a huge
+    // page), where a writer otherwise starts with room for a short file.
+    explicit TitleWriter(std::size_t first_capacity) noexcept : first_capacity_(first_capacity) {}
     TitleWriter(const TitleWriter&) = delete;
     TitleWriter& operator=(const TitleWriter&) = delete;
     ~TitleWriter();
@@ -56,6 +62,25 @@ private:
     // step per title would cost more than making the title.
     std::uint32_t spare_references_ = 0;
     std::size_t next_capacity_ = 0;
+    std::size_t first_capacity_ = 0; // 0: room for a short file
+};
+
+// Adds up the memory titles keep alive: each block they use once, at its full size, however
+// few of its titles were added and whoever else shares it.
+class TitleBlockTally {
+public:
+    void add(const Title& title);
+    std::size_t bytes() const;
+    // The text of the titles added, and what it would take in one block of its own.
+    std::size_t textBytes() const noexcept { return text_; }
+    std::size_t apartBytes() const noexcept;
+
+private:
+    // The blocks as they came, less those already among the last few: rows side by side in a
+    // list mostly share a block, and the rows one command changed lie between the others.
+    // bytes() leaves out the repeats that remain.
+    std::vector<std::pair<const detail::TitleBlock*, std::size_t>> blocks_;
+    std::size_t text_ = 0;
 };
 
 } // namespace midi

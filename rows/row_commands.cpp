@@ -229,13 +229,11 @@ void transformRows(core::Context& context, const core::Event& event) {
         auto& run = std::get<midi::TransformedRun>(outcome);
         if (run.changed > 0) {
             const std::size_t position = first + run.offset;
-            const auto at = rows.begin() + static_cast<std::ptrdiff_t>(position);
-            const auto end = at + static_cast<std::ptrdiff_t>(run.rows.size());
-            // The list takes the new rows and the run keeps the old ones: a swap moves each
-            // title without a count up and down.
-            std::swap_ranges(at, end, run.rows.begin());
-            state.history.record(core::row_change::ReplaceRun{position, std::move(run.rows),
-                                                              midi::RowList(at, end)});
+            // The list takes the new rows and the run keeps the old ones, for undo to swap back:
+            // a swap moves each title without a count up and down.
+            std::swap_ranges(run.rows.begin(), run.rows.end(),
+                             rows.begin() + static_cast<std::ptrdiff_t>(position));
+            state.history.record(core::row_change::ReplaceRun{position, std::move(run.rows)});
             context.views.refreshList(selectedRow(context, event));
         }
         context.console << "Transform rows " << choice->from_row << "-" << choice->to_row << ": "

@@ -1,11 +1,14 @@
 #include "app/dispatch.hpp"
+#include "core/history.hpp"
 #include "handler_harness.hpp"
 #include "midi/reader.hpp"
+#include "midi/title.hpp"
 #include "midi_test_support.hpp"
 #include "rows/row_commands.hpp"
 #include "rows/row_editor.hpp"
 #include "scripted_popups.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -182,5 +185,101 @@ TEST_P(SavedMark, UnsavedWhileUndoStandsAwayFromTheLoadedOrSavedList) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, SavedMark, testing::ValuesIn(SAVED_MARK_CASES),
                          caseName<SavedMarkCase>);
+
+// The first block a writer makes, as the reader's titles and Transform Rows' are made.
+constexpr std::size_t WRITER_BLOCK = 64 * 1024;
+
+midi::Row titled(midi::Title title) {
+    return midi::CommandRow{std::move(title), 176, 7, 100, 0};
+}
+
+struct HeldBytesCase {
+    std::string name;
+    std::function<core::RowChange()> change;
+    std::size_t at_least;
+    std::size_t at_most;
+};
+
+const HeldBytesCase HELD_BYTES_CASES[] = {
+    {"move_holds_nothing",
+     [] {
+         return core::RowChange{core::row_change::Move{1, 3}};
+     },
+     0, 0},
+    {"titles_of_their_own_count_about_their_text",
+     [] {
+         return core::RowChange{
+             core::row_change::Replace{0, titled(midi::Title("a")), titled(midi::Title("bb"))}};
+     },
+     3, 64},
+    {"a_title_counts_the_whole_block_it_was_made_in",
+     [] {
+         midi::TitleWriter titles;
+         return core::RowChange{
+             core::row_change::Erase{0, titled(titles.make("CC7: Volume: 100 CH:0"))}};
+     },
+     WRITER_BLOCK, 2 * WRITER_BLOCK},
+    {"a_run_counts_the_room_its_rows_were_given",
+     [] {
+         midi::RowList rows;
+         rows.reserve(10'000);
+         rows.emplace_back(midi::MarkerRow{});
+         return core::RowChange{core::row_change::ReplaceRun{0, std::move(rows)}};
+     },
+     10'000 * sizeof(midi::Row), 10'000 * sizeof(midi::Row)},
+    {"titles_sharing_a_block_count_it_once",
+     [] {
+         midi::TitleWriter titles;
+         midi::RowList rows;
+         rows.reserve(100);
+         for (int i = 0; i < 100; ++i) {
+             rows.push_back(titled(titles.make("row " + std::to_string(i))));
+         }
+         return core::RowChange{core::row_change::InsertRun{0, std::move(rows)}};
+     },
+     WRITER_BLOCK + 100 * sizeof(midi::Row), WRITER_BLOCK + 100 * sizeof(midi::Row) + 64},
+};
+
+class HeldBytes : public testing::TestWithParam<HeldBytesCase> {};
+
+// What a step keeps alive, whoever else shares it: a step that pins a big buffer for a few
+// rows shows it.
+TEST_P(HeldBytes, CountsTheRoomAndEveryTitleBlockAStepKeepsAlive) {
+    const std::size_t held = core::heldBytes(GetParam().change());
+    EXPECT_GE(held, GetParam().at_least);
+    EXPECT_LE(held, GetParam().at_most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HeldBytes, testing::ValuesIn(HELD_BYTES_CASES),
+                         caseName<HeldBytesCase>);
+
+// A run recorded in room made for many more rows, its title in a block shared with the list,
+// is kept in storage of its own; undo and redo swap it with the list's rows.
+TEST(RowHistoryTest, RecordedRunHoldsItsRowsInStorageOfItsOwn) {
+    midi::TitleWriter list_titles;
+    midi::RowList rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(titled(list_titles.make("CC7: Volume: " + std::to_string(i % 128))));
+    }
+    const midi::RowList loaded = rows;
+    midi::RowList run;
+    run.reserve(rows.size());
+    run.push_back(titled(midi::Title("CC7: Volume: 5")));
+    std::swap(run[0], rows[1]);
+    const midi::RowList changed = rows;
+
+    core::RowHistory history;
+    history.record(core::row_change::ReplaceRun{1, std::move(run)});
+    const std::size_t bound = 2 * (sizeof(midi::Row) + midi::displayText(loaded[1]).size());
+    EXPECT_LE(core::heldBytes(history.changes().back()), bound);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(history.undo(rows), 1U);
+        EXPECT_EQ(rows, loaded) << "undone, round " << round;
+        EXPECT_LE(core::heldBytes(history.changes().back()), bound);
+        EXPECT_EQ(history.redo(rows), 1U);
+        EXPECT_EQ(rows, changed) << "made again, round " << round;
+        EXPECT_LE(core::heldBytes(history.changes().back()), bound);
+    }
+}
 
 } // namespace

@@ -50,4 +50,57 @@ TEST(TitleTest, WriterStartsANewBlockWhenOneIsFull) {
     }
 }
 
+std::string_view titleOf(const midi::Row& row) {
+    return std::get<midi::CommandRow>(row).title.view();
+}
+
+// Each block once, at its full size, however few of its titles were added: also a block seen
+// again after more than a few others.
+TEST(TitleTest, TallyCountsEachBlockOnceAtItsFullSize) {
+    midi::TitleWriter writer;
+    const midi::Title shared = writer.make("shared");
+    const midi::Title neighbour = writer.make("neighbour");
+    std::vector<midi::Title> own;
+    for (int i = 0; i < 6; ++i) {
+        own.emplace_back("own " + std::to_string(i));
+    }
+    midi::TitleBlockTally tally;
+    tally.add(shared);
+    tally.add(midi::Title());
+    for (const auto& title : own) {
+        tally.add(title);
+    }
+    tally.add(neighbour);
+    midi::TitleBlockTally own_alone;
+    for (const auto& title : own) {
+        own_alone.add(title);
+    }
+    EXPECT_EQ(tally.textBytes(), 6 + 9 + 6 * 5U);
+    EXPECT_GE(tally.bytes(), 64 * 1024 + own_alone.bytes());
+    EXPECT_LT(tally.bytes(), 2 * 64 * 1024);
+}
+
+// Rows kept apart from the list: titles in a big block the list shares get one block of their
+// own with the same texts, and titles that fill their blocks stay where they are.
+TEST(TitleTest, CompactTitlesMovesOnlyTitlesKeepingMuchMoreAlive) {
+    midi::TitleWriter list_titles;
+    midi::RowList list;
+    for (int i = 0; i < 50; ++i) {
+        list.emplace_back(midi::CommandRow{list_titles.make("row " + std::to_string(i)), 144,
+                                           static_cast<std::uint8_t>(i), 100, 0});
+    }
+    midi::RowList kept{list[3], midi::MarkerRow{}, list[7]};
+    midi::compactTitles(kept);
+    EXPECT_EQ(kept, (midi::RowList{list[3], midi::MarkerRow{}, list[7]}));
+    EXPECT_NE(titleOf(kept[0]).data(), titleOf(list[3]).data());
+    midi::TitleBlockTally tally;
+    tally.add(std::get<midi::CommandRow>(kept[0]).title);
+    tally.add(std::get<midi::CommandRow>(kept[2]).title);
+    EXPECT_EQ(tally.bytes(), tally.apartBytes()) << "one block, just big enough";
+
+    const char* compacted = titleOf(kept[0]).data();
+    midi::compactTitles(kept);
+    EXPECT_EQ(titleOf(kept[0]).data(), compacted);
+}
+
 } // namespace

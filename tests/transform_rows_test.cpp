@@ -110,6 +110,33 @@ TEST_F(TransformRowsCommand, IsOneUndoStepThatRestoresEveryByte) {
     EXPECT_EQ(state.listbox_data, transformed);
 }
 
+// One row changed near the top of a long list: its undo step holds that row, not the room the
+// transform made for the rest of the list nor the title block the list was read into, whether
+// the change stands or is undone; every title comes back as it was each time.
+TEST_F(TransformRowsCommand, OneRowChangedNearTheTopIsAllItsUndoStepHolds) {
+    Bytes bytes;
+    for (int i = 0; i < 10'000; ++i) {
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i == 2 ? 0xB1 : 0xB0), 7,
+                                   static_cast<std::uint8_t>(i % 128)});
+    }
+    state.listbox_data = midi::parseMidiData(bytes);
+    const midi::RowList loaded = state.listbox_data;
+    popups.transforms = {core::TransformChoice{1, loaded.size(), {midi::ChannelMove{1, 5}, 0, {}}}};
+    press();
+    ASSERT_EQ(console.str(), "Transform rows 1-10000: 1 rows changed\n");
+    const midi::RowList transformed = state.listbox_data;
+    const std::size_t row_bytes = sizeof(midi::Row) + midi::displayText(transformed[2]).size();
+    const auto step_bytes = [this] { return core::heldBytes(state.history.changes().back()); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_LE(step_bytes(), 2 * row_bytes) << "made, round " << round;
+        app::dispatch(context, {std::string(events::UNDO), {}, {}});
+        EXPECT_EQ(state.listbox_data, loaded) << "round " << round;
+        EXPECT_LE(step_bytes(), 2 * row_bytes) << "undone, round " << round;
+        app::dispatch(context, {std::string(events::REDO), {}, {}});
+        EXPECT_EQ(state.listbox_data, transformed) << "round " << round;
+    }
+}
+
 TEST_F(TransformRowsCommand, CancelChangesNothing) {
     state.listbox_data = midi::parseMidiData(FIVE_NOTES);
     popups.transforms = {std::nullopt};
