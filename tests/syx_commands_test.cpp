@@ -416,8 +416,8 @@ TEST_F(ReceiveSyxTest, APortThatStopsOffersToSaveTheCompleteMessages) {
     popups.answers = {"dump", "Yes"};
     popups.until_done_steps = {plays({FIRST, SECOND, {0xF0, 0x43}}), [this] {
                                    EXPECT_TRUE(card.bytes("Patches/dump.syx").empty());
-                                   EXPECT_TRUE(std::filesystem::exists(
-                                       card.path("Patches/dump.syx")));
+                                   EXPECT_TRUE(
+                                       std::filesystem::exists(card.path("Patches/dump.syx")));
                                    fake.vanish("in");
                                }};
     press(events::RECEIVE_SYX_FILE);
@@ -444,8 +444,12 @@ TEST_F(ReceiveSyxTest, APortThatStopsOffersToSaveTheCompleteMessages) {
 TEST_F(ReceiveSyxTest, AWriteThatFailsAtDoneKeepsTheDumpForAnotherPlace) {
     card.file("taken.syx", THIRD);
     select("Patches", "dir");
-    popups.answers = {"dump",         card.path("taken.syx"), card.path("gone/x.syx"),
-                      std::nullopt,   "No",                   card.path("saved")};
+    popups.answers = {"dump",
+                      card.path("taken.syx"),  // refused: taken
+                      card.path("gone/x.syx"), // refused: no such folder
+                      std::nullopt,            // Cancel...
+                      "No",                    // ...taken back
+                      card.path("saved")};     // the extension is added
     popups.until_done_steps = {plays({FIRST, SECOND}),
                                [this] { std::filesystem::remove_all(card.path("Patches")); }};
     popups.until_done_answers = {true};
@@ -497,8 +501,7 @@ TEST_F(ReceiveSyxTest, DiscardingADumpThatCouldNotBeWrittenLeavesNothing) {
 TEST_F(ReceiveSyxTest, AFileAnotherProgramPutInTheReservedNameStays) {
     select("Patches", "dir");
     popups.answers = {"dump", card.path("Patches/other.syx")};
-    popups.until_done_steps = {plays({FIRST}),
-                               [this] { card.file("Patches/dump.syx", THIRD); }};
+    popups.until_done_steps = {plays({FIRST}), [this] { card.file("Patches/dump.syx", THIRD); }};
     popups.until_done_answers = {true};
     press(events::RECEIVE_SYX_FILE);
 
