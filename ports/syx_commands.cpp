@@ -8,11 +8,13 @@
 #include "ports/sending.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -23,6 +25,74 @@ namespace {
 
 constexpr std::string_view SYX_EXTENSION = ".syx";
 constexpr std::string_view PROPOSED_NAME = "dump";
+constexpr std::string_view SYX_FILTER = "SYX files (*.syx)";
+
+// "1 received system exclusive message", "2 received system exclusive messages".
+std::string receivedMessages(std::size_t count) {
+    return std::to_string(count) + " received system exclusive message" + (count == 1 ? "" : "s");
+}
+
+// Whether path holds an empty file, as the one made to reserve a name stays until the dump is
+// written into it.
+bool holdsEmptyFile(const core::PathText& path) {
+    const std::filesystem::path at = core::pathFromText(path);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(at, code))) {
+        return false;
+    }
+    const auto size = std::filesystem::file_size(at, code);
+    return !code && size == 0;
+}
+
+// The empty file that holds a dump's name while the instrument plays, made by an exclusive create
+// and so ours: removed again, unless the dump went into it, as long as it is still empty (what
+// another program put there meanwhile stays).
+class ReservedName {
+public:
+    explicit ReservedName(core::PathText path) : path_(std::move(path)) {}
+    ~ReservedName() { release(); }
+    ReservedName(ReservedName&& other) noexcept
+        : path_(std::move(other.path_)), held_(std::exchange(other.held_, false)) {}
+    ReservedName& operator=(ReservedName&& other) noexcept {
+        if (this != &other) {
+            release();
+            path_ = std::move(other.path_);
+            held_ = std::exchange(other.held_, false);
+        }
+        return *this;
+    }
+    ReservedName(const ReservedName&) = delete;
+    ReservedName& operator=(const ReservedName&) = delete;
+
+    void keep() { held_ = false; }
+    void release() {
+        if (std::exchange(held_, false) && holdsEmptyFile(path_)) {
+            core::removeEntry(core::pathFromText(path_));
+        }
+    }
+
+private:
+    core::PathText path_;
+    bool held_ = true;
+};
+
+// Takes the dump's name before anything is played: a name the card cannot hold (too long, a
+// character FAT refuses) or one taken is refused while nothing is lost.
+std::optional<ReservedName> reserveName(core::Context& context, const core::PathText& path) {
+    if (const auto error = core::writeNewFile(path, {})) {
+        context.popups.message(core::nameTaken(path) ? path + " already exists." : error->text());
+        return std::nullopt;
+    }
+    return ReservedName(path);
+}
+
+// Where a dump goes: its path, and the tree's key of its folder with its name, for the tree to
+// select it.
+struct Destination {
+    core::PathText path;
+    core::TreeKey folder;
+    std::string name;
+};
 
 // What a receive took in by the time it ended.
 struct Received {
@@ -49,7 +119,8 @@ struct Received {
 };
 
 // Listens to the chosen input while the dialog counts what arrives, until Done (the messages
-// are returned) or Cancel; a port that cannot open or that stops says why in a popup.
+// are returned) or Cancel; a port that cannot open or that stops says why in a popup. The
+// complete messages received before a port stopped are returned when the person wants them saved.
 std::optional<Received> listenForDump(core::Context& context, const core::PathText& path) {
     core::MidiSession& midi = context.state.midi;
     auto queue = std::make_shared<core::SysexQueue>(midi.receive_room);
@@ -83,9 +154,12 @@ std::optional<Received> listenForDump(core::Context& context, const core::PathTe
     received.unfinished_bytes = queue->unfinishedBytes();
     if (received.failure) {
         context.popups.message(*received.failure);
-        return std::nullopt;
-    }
-    if (!done) {
+        if (received.messages == 0 ||
+            context.popups.yesNo("Save the " + receivedMessages(received.messages) + "?") !=
+                "Yes") {
+            return std::nullopt;
+        }
+    } else if (!done) {
         return std::nullopt;
     }
     return received;
@@ -104,6 +178,61 @@ void reportReceived(core::Context& context, const Received& received) {
     if (received.lost > 0) {
         context.console << "Lost: " << received.lost
                         << " system exclusive messages: the receive could not keep up\n";
+    }
+}
+
+// Another place for a dump its place did not take, asked until one is taken; nothing once the
+// person discards the dump.
+std::optional<std::pair<Destination, ReservedName>>
+askForAnotherPlace(core::Context& context, const core::PathText& proposed, std::size_t messages) {
+    core::PathText last = proposed;
+    for (;;) {
+        const auto chosen =
+            context.popups.chooseFileToSave("Save the received SYX file", last, SYX_FILTER);
+        if (!chosen) {
+            if (context.popups.yesNo("Discard the " + receivedMessages(messages) + "?") == "Yes") {
+                return std::nullopt;
+            }
+            continue;
+        }
+        // The folder as the system parts it, so that a drive's root keys as the tree keys it.
+        const std::filesystem::path at = core::pathFromText(*chosen);
+        Destination destination{core::PathText(*chosen),
+                                core::TreeKey(core::textFromPath(at.parent_path())),
+                                core::textFromPath(at.filename())};
+        if (!core::isSysexDumpName(destination.name)) {
+            destination.name += SYX_EXTENSION;
+            destination.path = core::PathText(*chosen + std::string(SYX_EXTENSION));
+        }
+        last = destination.path;
+        if (auto reserved = reserveName(context, destination.path)) {
+            return std::pair{std::move(destination), std::move(*reserved)};
+        }
+    }
+}
+
+// Writes the dump into its reserved name. Where that fails the bytes stay here, and another place
+// is asked for until one takes them or the person discards them: where it was written, if it was.
+std::optional<Destination> saveDump(core::Context& context, Destination destination,
+                                    ReservedName reserved, const Received& received) {
+    for (;;) {
+        // Never over what another program put in the reserved file meanwhile.
+        const bool taken = !holdsEmptyFile(destination.path) && core::nameTaken(destination.path);
+        const auto error =
+            taken ? std::nullopt : core::replaceFile(destination.path, received.bytes);
+        if (!taken && !error) {
+            reserved.keep();
+            return destination;
+        }
+        reserved.release();
+        context.popups.message(taken ? destination.path + " already exists." : error->text());
+        auto place = askForAnotherPlace(context, destination.path, received.messages);
+        if (!place) {
+            return std::nullopt;
+        }
+        destination = std::move(place->first);
+        reserved = std::move(place->second);
+        context.console << "Save SYX file " << destination.path << '\n';
     }
 }
 
@@ -167,8 +296,8 @@ void receiveSyxFile(core::Context& context, const core::Event& /*event*/) {
         *name += SYX_EXTENSION;
     }
     const core::PathText path = core::joinPath(folder, *name);
-    if (core::nameTaken(path)) {
-        context.popups.message(path + " already exists.");
+    std::optional<ReservedName> reserved = reserveName(context, path);
+    if (!reserved) {
         return;
     }
     const std::optional<Received> received = listenForDump(context, path);
@@ -177,18 +306,20 @@ void receiveSyxFile(core::Context& context, const core::Event& /*event*/) {
     }
     reportReceived(context, *received);
     if (received->messages == 0) {
+        reserved->release();
         context.popups.message("No system exclusive message was received: nothing was written");
         return;
     }
-    if (const auto error = core::writeNewFile(path, received->bytes)) {
-        context.popups.message(error->text());
+    const auto written =
+        saveDump(context, Destination{path, folder, *name}, std::move(*reserved), *received);
+    if (!written) {
         return;
     }
     // The dump was written, so a folder the rebuild cannot list is no popup.
     for (const auto& error : core::reloadTree(context)) {
         context.console << error.text() << '\n';
     }
-    core::selectNewFile(context, core::childKey(folder, *name));
+    core::selectNewFile(context, core::childKey(written->folder, written->name));
 }
 
 } // namespace ports

@@ -11,9 +11,12 @@ void sendSyxFile(core::Context& context, const core::Event& event);
 
 // "Receive SYX File...": a new dump, named by the person, in the selected folder (the folder of
 // the selected file; the root when nothing is selected), never over a file already there. The
-// chosen input is listened to in a dialog that counts what arrives; Done writes the complete
-// system exclusive messages in order and selects the new file, Cancel writes nothing. Everything
-// else that arrives is ignored.
+// name is taken with an empty file before anything is played, so that a name the card cannot
+// hold is refused first; that file goes again when nothing is written into it. The chosen input
+// is listened to in a dialog that counts what arrives; Done writes the complete system exclusive
+// messages in order and selects the new file, Cancel writes nothing. A write that fails keeps the
+// messages and asks for another place; a port that stops offers to save those already complete.
+// Everything else that arrives is ignored.
 void receiveSyxFile(core::Context& context, const core::Event& event);
 
 } // namespace ports

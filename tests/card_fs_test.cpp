@@ -8,6 +8,7 @@
 #include "core/durable_files.hpp"
 #include "core/events.hpp"
 #include "handler_harness.hpp"
+#include "ports/fake_ports.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
 
@@ -407,6 +408,69 @@ TEST_F(CardFileSystemTest, BackupOntoTheCardKeepsWhatItsNamesCanHoldAsIncomplete
     EXPECT_EQ(console.str(), "Back up card " + disk.path("syx") + " " + path("Other") + "/" +
                                  plain_name + "\n" + summary + "\nMissing: " + missing + "\n");
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", summary + "\n" + missing}));
+}
+
+// Receive SYX File... with an input "in" chosen, into the Songs folder.
+class CardReceiveTest : public CardFileSystemTest {
+protected:
+    ports::FakePorts fake;
+
+    void SetUp() override {
+        CardFileSystemTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fake.inputs = {"in"};
+        context.ports = &fake;
+        start();
+        state.midi.chosen.input = "in";
+        select("Songs");
+    }
+};
+
+// FAT and exFAT take no ':' in a name: refused before the instrument plays, nothing left.
+TEST_F(CardReceiveTest, ANameTheCardRefusesIsRefusedBeforeListening) {
+    popups.answers = {"a:b"};
+    press("_ReceiveSyxFile_");
+    ASSERT_EQ(popups.calls.size(), 2U) << popups.calls.back();
+    EXPECT_EQ(popups.calls[0], (PopupCall{"prompt", "Name for new SYX file in Songs"}));
+    // Each driver in words of its own: fusefat's EPERM, exfat-fuse's ENOENT.
+    const std::string refused = path("Songs") + "/a:b.syx";
+    const PopupCall& said = popups.calls[1];
+    EXPECT_TRUE((said == PopupCall{"message", "Operation not permitted: " + refused} ||
+                 said == PopupCall{"message", "No such file or directory: " + refused}))
+        << said;
+    EXPECT_TRUE(names("Songs").empty());
+}
+
+// The card fills up while the instrument plays: the empty file that held the name goes, and the
+// messages go where the person says.
+TEST_F(CardReceiveTest, ACardThatFillsUpKeepsTheDumpForAnotherPlace) {
+    const TempCard elsewhere;
+    popups.answers = {"dump", elsewhere.path("dump.syx")};
+    // Larger than the filler's blocks, which may leave less than one free.
+    Bytes dump(100 * 1024, 0x01);
+    dump.front() = 0xF0;
+    dump.back() = 0xF7;
+    popups.until_done_steps = {[&] {
+        ASSERT_TRUE(fake.play("in", dump));
+        std::ofstream filler(root_ / "filler", std::ios::binary);
+        const std::string block(64 * 1024, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }};
+    popups.until_done_answers = {true};
+    press("_ReceiveSyxFile_");
+    fs::remove(root_ / "filler");
+
+    ASSERT_EQ(popups.calls.size(), 4U) << popups.calls.back();
+    // fusefat says EPERM where exfat-fuse says ENOSPC: the system's words, whichever.
+    EXPECT_EQ(popups.calls[2].kind, "message");
+    EXPECT_TRUE(popups.calls[2].text.ends_with(": " + path("Songs") + "/dump.syx"))
+        << popups.calls[2];
+    EXPECT_EQ(popups.calls[3], (PopupCall{"save file", "Save the received SYX file"}));
+    EXPECT_EQ(elsewhere.bytes("dump.syx"), dump);
+    EXPECT_TRUE(names("Songs").empty());
 }
 
 } // namespace

@@ -558,6 +558,7 @@ TEST_F(JackCommandsTest, ReceiveSyxFileSavesADumpPlayedInByteForByte) {
     }
 
     EXPECT_EQ(card.bytes(name), joined(DUMP));
+    EXPECT_EQ(card.listing(), std::vector<std::string>{name}) << "an attempt left its name taken";
     EXPECT_THAT(editor.views.tree_nodes_selected_later, Contains(card.path(name)));
     EXPECT_TRUE(editor.console.str().ends_with(popups.all_received + "\nCannot edit SYX files\n"))
         << editor.console.str();

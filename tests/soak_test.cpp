@@ -636,6 +636,7 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         const std::string onto = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
         const std::string into = onto.empty() || onto.ends_with('/') ? onto : parentOf(onto);
         std::string step_text;
+        bool port_stops = false;
         core::Event event;
         event.drop.target_key = onto.empty() ? core::TreeKey() : keyOf(onto);
         switch (pick(random, 0, 8)) {
@@ -760,18 +761,36 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         case 7: {
             event.key = "_ReceiveSyxFile_";
             const std::string typed = DUMP_NAMES[pick<std::size_t>(random, 0, 4)];
-            const bool done = pick(random, 0, 3) != 0;
+            // Done, Cancel, or the port stops and its complete messages are saved or not.
+            const int end = pick(random, 0, 5);
+            const bool done = end <= 2;
+            const bool stops = end >= 4;
+            const bool save = done || end == 4;
             const PlayedDump& dump = PLAYED_DUMPS[pick<std::size_t>(random, 0, 2)];
-            step_text = "receive '" + typed + "' answered " + (done ? "Done" : "Cancel");
+            step_text = "receive '" + typed + "' " +
+                        (stops ? std::string("stopped by the port, saving answered ") +
+                                     (save ? "Yes" : "No")
+                               : std::string("answered ") + (done ? "Done" : "Cancel"));
             popups.answers.emplace_back(typed);
             const bool syx = typed.ends_with(".syx") || typed.ends_with(".SYX");
             const std::string name = syx ? typed : typed + ".syx";
             if (typed.find('/') != std::string::npos || exists(model, base + name)) {
                 break; // refused before it listens
             }
-            popups.until_done_steps = {[&fake, &dump] { fake.play("in", dump.played); }};
-            popups.until_done_answers.push_back(done);
-            if (done && !dump.saved.empty()) {
+            const std::string port = state.midi.chosen.input;
+            popups.until_done_steps = {[&fake, &dump, port, stops] {
+                fake.play(port, dump.played);
+                if (stops) {
+                    fake.vanish(port);
+                }
+            }};
+            port_stops = stops;
+            if (!stops) {
+                popups.until_done_answers.push_back(done);
+            } else if (!dump.saved.empty()) {
+                popups.answers.emplace_back(save ? "Yes" : "No");
+            }
+            if (save && !dump.saved.empty()) {
                 model[base + name] = dump.saved;
             }
             break;
@@ -797,6 +816,12 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         log.add(step_text + " with '" + selected + "' selected");
 
         app::dispatch(context, event);
+        if (port_stops) {
+            // A port that went stays gone: the instrument comes back as another.
+            const std::string again = "in " + std::to_string(step);
+            fake.inputs.push_back(again);
+            state.midi.chosen.input = again;
+        }
 
         const CardModel disk = snapshotOf(root);
         if (disk != model || !popups.answers.empty() || !popups.until_done_answers.empty() ||

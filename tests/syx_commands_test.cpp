@@ -329,23 +329,40 @@ TEST_F(ReceiveSyxTest, WhatIsLeftOutOrLostIsSaidInTheConsoleAndTheRestSaved) {
                                  "Cannot edit SYX files\n");
 }
 
-// Cancel, a port that stops, and Done with nothing received write nothing and select nothing.
+// Cancel, a port that stops, and Done with nothing received write nothing and select nothing:
+// the empty file that held the name goes again.
 struct ReceiveEnd {
     std::string name;
     bool done;     // the answer of the dialog
     bool vanishes; // the input goes away while the dialog is open
     std::vector<Bytes> played;
+    std::vector<std::optional<std::string>> answers; // after the name
     std::vector<PopupCall> popups_after_dialog;
     std::string console_after_listening;
 };
 
 const ReceiveEnd RECEIVE_ENDS[] = {
-    {"cancel", false, false, {FIRST, SECOND}, {}, ""},
-    {"input_gone", true, true, {FIRST}, {{"message", "MIDI port is gone: in"}}, ""},
+    {"cancel", false, false, {FIRST, SECOND}, {}, {}, ""},
+    {"input_gone_and_the_dump_not_wanted",
+     true,
+     true,
+     {FIRST},
+     {"No"},
+     {{"message", "MIDI port is gone: in"},
+      {"yes/no", "Save the 1 received system exclusive message?"}},
+     ""},
+    {"input_gone_before_a_complete_message",
+     true,
+     true,
+     {{0xF0, 0x43, 0x10}},
+     {},
+     {{"message", "MIDI port is gone: in"}},
+     ""},
     {"nothing_received",
      true,
      false,
      {{0x90, 0x3C, 0x64}, {0xF0, 0x01}},
+     {},
      {{"message", "No system exclusive message was received: nothing was written"}},
      "Received: 0 system exclusive messages, 0 bytes\n"
      "Left out: an unfinished system exclusive message, 2 bytes\n"},
@@ -356,6 +373,8 @@ class ReceiveEndTest : public ReceiveSyxTest, public testing::WithParamInterface
 TEST_P(ReceiveEndTest, WritesNothing) {
     select("Patches", "dir");
     popups.answers = {"dump"};
+    popups.answers.insert(popups.answers.end(), GetParam().answers.begin(),
+                          GetParam().answers.end());
     popups.until_done_steps = {plays(GetParam().played), [this] {
                                    if (GetParam().vanishes) {
                                        fake.vanish("in");
@@ -403,6 +422,129 @@ TEST_F(ReceiveSyxTest, RefusesWithoutAnInputOrANewValidName) {
     EXPECT_EQ(card.listing("Patches"), std::vector<std::string>{"bank.syx"});
     EXPECT_EQ(card.bytes("Patches/bank.syx"), FIRST);
     EXPECT_EQ(console.str(), "");
+}
+
+// The name is taken before the instrument plays: one the card cannot hold is refused while
+// nothing is lost yet.
+TEST_F(ReceiveSyxTest, ANameTooLongIsRefusedBeforeListening) {
+    SKIP_ON_WINDOWS("Windows counts a name's length in UTF-16 and says so in words of its own");
+    select("Patches", "dir");
+    // 256 bytes with the extension, one more than a name may have (NAME_MAX).
+    popups.answers = {std::string(252, 'x')};
+    press(events::RECEIVE_SYX_FILE);
+
+    const std::string path = card.formed("Patches/" + std::string(252, 'x') + ".syx");
+    EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"prompt", "Name for new SYX file in Patches"},
+                                                    {"message", "File name too long: " + path}}));
+    EXPECT_EQ(card.listing("Patches"), std::vector<std::string>{"bank.syx"});
+    EXPECT_EQ(console.str(), "");
+}
+
+// The name stays taken by an empty file while the instrument plays; a port that stops then
+// offers to save the messages that arrived whole.
+TEST_F(ReceiveSyxTest, APortThatStopsOffersToSaveTheCompleteMessages) {
+    select("Patches", "dir");
+    popups.answers = {"dump", "Yes"};
+    popups.until_done_steps = {plays({FIRST, SECOND, {0xF0, 0x43}}), [this] {
+                                   EXPECT_TRUE(card.bytes("Patches/dump.syx").empty());
+                                   EXPECT_TRUE(
+                                       std::filesystem::exists(card.path("Patches/dump.syx")));
+                                   fake.vanish("in");
+                               }};
+    press(events::RECEIVE_SYX_FILE);
+
+    const std::string path = card.formed("Patches/dump.syx");
+    EXPECT_EQ(card.bytes("Patches/dump.syx"), joined({FIRST, SECOND}));
+    EXPECT_EQ(popups.calls,
+              (std::vector<PopupCall>{
+                  {"prompt", "Name for new SYX file in Patches"},
+                  {"until done", "Receiving system exclusive messages from in\ninto " + path},
+                  {"message", "MIDI port is gone: in"},
+                  {"yes/no", "Save the 2 received system exclusive messages?"}}));
+    EXPECT_EQ(console.str(), "Receive SYX file " + path +
+                                 "\n"
+                                 "Received: 2 system exclusive messages, 16 bytes\n"
+                                 "Left out: an unfinished system exclusive message, 2 bytes\n"
+                                 "Cannot edit SYX files\n");
+    EXPECT_EQ(views.tree_nodes_selected_later,
+              std::vector<std::string>{card.path("Patches/dump.syx")});
+}
+
+// The card is pulled out while the instrument plays: the messages stay in memory, and a place
+// that is taken or cannot be made is refused and asked for again, as is one after a Cancel the
+// person takes back.
+TEST_F(ReceiveSyxTest, AWriteThatFailsAtDoneKeepsTheDumpForAnotherPlace) {
+    card.file("taken.syx", THIRD);
+    select("Patches", "dir");
+    popups.answers = {"dump",
+                      card.path("taken.syx"),  // refused: taken
+                      card.path("gone/x.syx"), // refused: no such folder
+                      std::nullopt,            // Cancel...
+                      "No",                    // ...taken back
+                      card.path("saved")};     // the extension is added
+    popups.until_done_steps = {plays({FIRST, SECOND}),
+                               [this] { std::filesystem::remove_all(card.path("Patches")); }};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    const std::string path = card.formed("Patches/dump.syx");
+    const std::string gone = card.path("gone/x.syx");
+    EXPECT_EQ(card.bytes("saved.syx"), joined({FIRST, SECOND}));
+    EXPECT_EQ(card.bytes("taken.syx"), THIRD);
+    const std::vector<PopupCall> after(popups.calls.begin() + 2, popups.calls.end());
+    EXPECT_EQ(after, (std::vector<PopupCall>{
+                         {"message", "No such file or directory: " + path},
+                         {"save file", "Save the received SYX file"},
+                         {"message", card.path("taken.syx") + " already exists."},
+                         {"save file", "Save the received SYX file"},
+                         {"message", "No such file or directory: " + gone},
+                         {"save file", "Save the received SYX file"},
+                         {"yes/no", "Discard the 2 received system exclusive messages?"},
+                         {"save file", "Save the received SYX file"}}));
+    EXPECT_EQ(popups.save_proposals,
+              (std::vector<std::string>{path, card.path("taken.syx"), gone, gone}));
+    EXPECT_EQ(console.str(), "Receive SYX file " + path +
+                                 "\n"
+                                 "Received: 2 system exclusive messages, 16 bytes\n"
+                                 "Save SYX file " +
+                                 card.path("saved.syx") + "\nCannot edit SYX files\n");
+    EXPECT_EQ(views.tree_nodes_selected_later, std::vector<std::string>{card.path("saved.syx")});
+    EXPECT_NE(state.treedata.find(card.key("saved.syx")), nullptr) << "the tree was listed again";
+}
+
+TEST_F(ReceiveSyxTest, DiscardingADumpThatCouldNotBeWrittenLeavesNothing) {
+    select("Patches", "dir");
+    popups.answers = {"dump", std::nullopt, "Yes"};
+    popups.until_done_steps = {plays({FIRST}),
+                               [this] { std::filesystem::remove_all(card.path("Patches")); }};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_TRUE(card.listing().empty());
+    const std::vector<PopupCall> after(popups.calls.begin() + 3, popups.calls.end());
+    EXPECT_EQ(after, (std::vector<PopupCall>{
+                         {"save file", "Save the received SYX file"},
+                         {"yes/no", "Discard the 1 received system exclusive message?"}}));
+    EXPECT_TRUE(views.tree_nodes_selected_later.empty());
+}
+
+// Only the empty file made for the name is ours: what another program wrote there meanwhile
+// stays, and the dump goes where the person says.
+TEST_F(ReceiveSyxTest, AFileAnotherProgramPutInTheReservedNameStays) {
+    select("Patches", "dir");
+    popups.answers = {"dump", card.path("Patches/other.syx")};
+    popups.until_done_steps = {plays({FIRST}), [this] { card.file("Patches/dump.syx", THIRD); }};
+    popups.until_done_answers = {true};
+    press(events::RECEIVE_SYX_FILE);
+
+    EXPECT_EQ(card.bytes("Patches/dump.syx"), THIRD);
+    EXPECT_EQ(card.bytes("Patches/other.syx"), FIRST);
+    const std::vector<PopupCall> after(popups.calls.begin() + 2, popups.calls.end());
+    EXPECT_EQ(after, (std::vector<PopupCall>{
+                         {"message", card.formed("Patches/dump.syx") + " already exists."},
+                         {"save file", "Save the received SYX file"}}));
+    EXPECT_EQ(views.tree_nodes_selected_later,
+              std::vector<std::string>{card.path("Patches/other.syx")});
 }
 
 // A receive takes the input a capture listens to: the capture stops first, keeping its rows as
