@@ -80,7 +80,7 @@ protected:
         press("_TREE_", {core::TreeKey(path(relative))});
     }
     void press(const std::string& key, std::vector<core::TreeKey> tree = {}) {
-        app::dispatch(context, {key, std::move(tree), {}});
+        dispatch({key, std::move(tree), {}});
     }
     bool anyMessage() const {
         return std::any_of(popups.calls.begin(), popups.calls.end(),
@@ -200,7 +200,7 @@ public:
         popups.calls.clear();
         popups.answers.assign(answers.begin(), answers.end());
         for (const auto& event : events) {
-            app::dispatch(context, event);
+            dispatch(event);
         }
         std::string messages;
         for (const auto& call : popups.calls) {

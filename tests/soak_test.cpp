@@ -5,6 +5,7 @@
 #include "app/startup.hpp"
 #include "core/events.hpp"
 #include "core/files.hpp"
+#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/transform.hpp"
 #include "midi/writer.hpp"
@@ -815,7 +816,8 @@ std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
         }
         log.add(step_text + " with '" + selected + "' selected");
 
-        app::dispatch(context, event);
+        // As the window runs it: a dump received is then selected.
+        dispatchAsTheWindow(context, views, event);
         if (port_stops) {
             // A port that went stays gone: the instrument comes back as another.
             const std::string again = "in " + std::to_string(step);
