@@ -85,10 +85,14 @@ xdotool windowfocus --sync "$main"
 xdotool key --delay 20 Tab Tab Tab Tab Tab Tab
 xdotool type --delay 20 Songs
 xdotool key Right
-# Letters typed within the interval Qt allows between them (400 ms) make one search.
-sleep 0.5
-xdotool type --delay 20 verse.srq
-wait_for_output "MIDI commands read: 12" || fail "verse.srq was not opened"
+# Down through the folder's files until verse.srq's twelve rows are read (intro.srq has 16).
+for ((read = 1; read <= 3; read++)); do
+    xdotool key Down
+    wait_for_output "MIDI commands read" "$read" || fail "a file of Songs was not opened"
+    [[ $(grep "^MIDI commands read" "$output" | tail -1) != "MIDI commands read: 12" ]] || break
+done
+((read <= 3)) || fail "verse.srq was not opened"
+opened=$read # files read so far: any more would have replaced the list
 # Each combo lists "None" first, then the ports; the keyboard comes back to the tree.
 xdotool key ctrl+p
 wait_for_window "^MIDI Ports$" >/dev/null || fail "Ctrl+P opened no ports dialog"
@@ -114,12 +118,11 @@ xdotool key --delay 50 Tab ctrl+z ctrl+s
 wait_for_output "Number of commands: 12" || fail "Ctrl+S saved nothing"
 [[ $(hex "A:/syx/Songs/verse.srq") == "$one_move" ]] ||
     fail "verse.srq holds $(hex "A:/syx/Songs/verse.srq") after the undo and the save"
-(($(grep -c "^MIDI commands read" "$output") == 1)) || fail "a file was opened in place of the rows"
+(($(grep -c "^MIDI commands read" "$output") == opened)) || fail "a file was opened in place of the rows"
 
 # Another move, then the Live folder: selecting a folder leaves the list as it is.
 xdotool key --delay 50 Home space ctrl+Down shift+Tab
-sleep 0.5
-xdotool type --delay 20 Live
+xdotool key Home # the tree's first node, the Live folder
 import_midi_file
 wait_for_output "Not opened, to keep the unsaved changes of verse.srq: A:/syx/Live/daw.srq" ||
     fail "the import into Live opened its file, or said nothing"
@@ -143,7 +146,7 @@ wait_until_closed "$dialog" || fail "Return did not end the receive"
 wait_for_output "Not opened, to keep the unsaved changes of verse.srq: A:/syx/Live/bank.syx" ||
     fail "the receive opened its file, or said nothing"
 cmp -s "A:/syx/Live/bank.syx" "$work/dump.syx" || fail "the saved dump differs from the one played"
-(($(grep -c "^MIDI commands read\|^Cannot edit SYX files" "$output") == 1)) ||
+(($(grep -c "^MIDI commands read\|^Cannot edit SYX files" "$output") == opened)) ||
     fail "a file was opened in place of the rows"
 shoot new-file-shown
 
