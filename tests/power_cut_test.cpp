@@ -381,7 +381,7 @@ Snapshot onDrive(const Snapshot& snapshot, bool far) {
 // The other drive after a backup: no copy, or one folder at the top of its Far folder named as
 // a backup, holding every entry of the card whole; or, when its name says it is incomplete,
 // some of them, each whole.
-std::string judgeBackup(const Snapshot& card, const Snapshot& far, bool went_through) {
+std::string judgeBackup(const Snapshot& card, const Snapshot& far, bool said_done) {
     std::map<std::string, Snapshot> copies;
     for (const auto& [name, bytes] : far) {
         const std::string inside = name.substr(FAR_DRIVE.size() + std::string("Far/").size());
@@ -397,7 +397,7 @@ std::string judgeBackup(const Snapshot& card, const Snapshot& far, bool went_thr
         }
     }
     if (copies.empty()) {
-        return went_through ? "no backup was kept" : "";
+        return said_done ? "no backup was kept" : "";
     }
     if (copies.size() > 1) {
         return "more than one backup";
@@ -407,7 +407,7 @@ std::string judgeBackup(const Snapshot& card, const Snapshot& far, bool went_thr
         return "a backup named " + copy;
     }
     const bool incomplete = copy.ends_with(" (incomplete)");
-    if (went_through && incomplete) {
+    if (said_done && incomplete) {
         return "the backup is marked incomplete";
     }
     // A copy of the card's syx folder, the editor's root.
@@ -429,17 +429,18 @@ std::string judgeBackup(const Snapshot& card, const Snapshot& far, bool went_thr
     return "";
 }
 
+// A command that showed no error said it was done: then the drives must hold what it left.
 Verdict judge(Judge kind, const Snapshot& before, const Snapshot& after, const Snapshot& kept,
-              bool went_through) {
+              bool said_done) {
     if (kind == Judge::Backup) {
         const Snapshot card = onDrive(kept, false);
         if (card != onDrive(before, false)) {
             return {"the card changed"};
         }
-        return {judgeBackup(card, withoutTemporaries(onDrive(kept, true)), went_through)};
+        return {judgeBackup(card, withoutTemporaries(onDrive(kept, true)), said_done)};
     }
-    if (went_through) {
-        return {kept == after ? "" : "the command was done, but the drives kept otherwise"};
+    if (said_done) {
+        return {kept == after ? "" : "the command said it was done, but the drives kept otherwise"};
     }
     const Snapshot shown = withoutTemporaries(kept);
     if (shown == before || shown == after) {
@@ -551,6 +552,7 @@ protected:
 
     struct Outcome {
         Snapshot kept;
+        bool said_done = false; // no error was shown
         std::uint64_t card_operations = 0;
         std::uint64_t far_operations = 0;
     };
@@ -570,6 +572,7 @@ protected:
         makeFarDrive(far.lower);
         Mounted card_mount;
         Mounted far_mount;
+        bool said_done = false;
         std::string refused = mountDrive(program_, card, mode, card_cut, card_mount);
         if (refused.empty() && command.far_drive) {
             refused = mountDrive(program_, far, mode, far_cut, far_mount);
@@ -589,8 +592,11 @@ protected:
                                }
                            });
             command.run(run);
+            said_done = std::none_of(run.popups.calls.begin(), run.popups.calls.end(),
+                                     [](const PopupCall& call) { return call.kind == "message"; });
         }
         Outcome outcome;
+        outcome.said_done = said_done;
         outcome.card_operations = unmountDrive(card_mount);
         outcome.far_operations = unmountDrive(far_mount);
         addEntries(outcome.kept, card.lower, "");
@@ -619,24 +625,27 @@ TEST_P(PowerCutTest, LeavesTheOldStateOrTheNewOneNeverLess) {
     ASSERT_TRUE(through);
     Tally card_tally{command.caption, modeName(mode), "card"};
     Tally far_tally{command.caption, modeName(mode), "far drive"};
-    const auto check = [&](const Outcome& outcome, bool went_through, Tally& tally,
-                           const std::string& point) {
+    ASSERT_TRUE(through->said_done) << "the command failed without a power cut";
+    const auto check = [&](const Outcome& outcome, Tally& tally, const std::string& point) {
         ++tally.points;
-        const Verdict verdict = judge(command.judge, before, after, outcome.kept, went_through);
+        const Verdict verdict =
+            judge(command.judge, before, after, outcome.kept, outcome.said_done);
         tally.twice += verdict.twice ? 1 : 0;
         if (!verdict.problem.empty()) {
             ++tally.lost;
-            ADD_FAILURE() << point << ": " << verdict.problem << "\nkept:\n"
+            ADD_FAILURE() << point
+                          << (outcome.said_done ? " (no error shown)" : " (an error shown)") << ": "
+                          << verdict.problem << "\nkept:\n"
                           << show(outcome.kept) << "as it was:\n"
                           << show(before) << "as the command leaves it:\n"
                           << show(after);
         }
     };
-    check(*through, true, card_tally, "the power went after the command");
+    check(*through, card_tally, "the power went after the command");
     EXPECT_GT(through->card_operations, 0U);
     for (std::uint64_t cut = 1; cut <= through->card_operations; ++cut) {
         if (const auto outcome = runOnce(cut, 0)) {
-            check(*outcome, false, card_tally,
+            check(*outcome, card_tally,
                   "the card's power went at operation " + std::to_string(cut) + " of " +
                       std::to_string(through->card_operations));
         }
@@ -645,7 +654,7 @@ TEST_P(PowerCutTest, LeavesTheOldStateOrTheNewOneNeverLess) {
     if (command.far_drive) {
         for (std::uint64_t cut = 1; cut <= through->far_operations; ++cut) {
             if (const auto outcome = runOnce(0, cut)) {
-                check(*outcome, false, far_tally,
+                check(*outcome, far_tally,
                       "the far drive's power went at operation " + std::to_string(cut) + " of " +
                           std::to_string(through->far_operations));
             }
