@@ -157,11 +157,18 @@ std::error_code fill(CreatedFile& created, const Content& content) {
     return code;
 }
 
+fs::path folderOf(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
 // The created file stays, and its name in the folder is made to survive the card being pulled
-// out (Windows' renames wrote through already).
-FileResult keepDurably(CreatedFile& created, const fs::path& target) {
+// out (Windows' renames wrote through already). A folder that could not be flushed fails the
+// write, though the file stands under its name: the card may not have kept it there.
+FileResult keepDurably(CreatedFile& created, std::string_view path, const fs::path& target) {
     created.keep();
-    flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    if (const auto code = flushFolder(folderOf(target))) {
+        return fileError(path, code);
+    }
     return std::nullopt;
 }
 
@@ -180,7 +187,7 @@ FileResult putInPlace(std::string_view path, TemporaryUse use, const Content& co
     if (code) {
         return fileError(path, code);
     }
-    return keepDurably(temporary, target);
+    return keepDurably(temporary, path, target);
 }
 
 struct Source {
@@ -219,7 +226,7 @@ FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> byt
     if (code) {
         return fileError(path, code);
     }
-    return keepDurably(created, target);
+    return keepDurably(created, path, target);
 }
 
 FileResult replaceFile(std::string_view path, const ContentWriter& write,

@@ -14,8 +14,9 @@
 // Every file the editor writes goes through here, so that a full or pulled-out card never holds
 // half of one: the content reaches the device under a hidden name beside its path, its size there
 // is checked, it takes the path in one rename, and the folder is flushed. A failed write, an
-// exception included, leaves the old file and nothing this process made; nothing another process
-// made is ever touched.
+// exception included, leaves the old file and nothing this process made, but for a failed flush
+// of the folder: the new file then stands under its name, and the error says that the card may
+// not have kept it there. Nothing another process made is ever touched.
 namespace core {
 
 // Nothing when the operation succeeded, else the system's message and the path concerned.
