@@ -66,9 +66,11 @@ FileResult copyFile(std::string_view file, std::string_view destination,
                     ExistingEntry existing = ExistingEntry::Replace);
 
 // A move to another file system: a copy as copyFile makes it, never in the place of anything, and
-// only once it stands complete under its name, the folder flushed, is the source removed. When
-// the source cannot be removed, the copy goes again, so that the card holds the file once; a copy
-// that cannot be removed either is named in the error.
+// only once it stands complete under its name, the folder flushed, is the source removed, and its
+// folder flushed in turn. When the copy's folder cannot be flushed, or the source cannot be
+// removed, the copy goes again, so that the card holds the file once; a copy that cannot be
+// removed either is named in the error. When the source's folder cannot be flushed, the error
+// says so: the file may come back beside its copy, both whole.
 FileResult moveFileByCopy(std::string_view file, std::string_view destination,
                           const RemoveCall& remove = removeEntry);
 
