@@ -126,6 +126,7 @@ std::string mountDrive(const std::string& program, const Drive& drive, Mode mode
                        Mounted& mounted) {
     mounted.mount_point = drive.mount_point;
     mounted.report = drive.lower.string() + ".report";
+    // Names compare as on a card's FAT file system.
     std::vector<std::string> arguments = {program,
                                           "--lower",
                                           drive.lower.string(),
@@ -134,7 +135,8 @@ std::string mountDrive(const std::string& program, const Drive& drive, Mode mode
                                           "--report",
                                           mounted.report.string(),
                                           "--ready-fd",
-                                          "3"};
+                                          "3",
+                                          "--fold-case"};
     if (mode == Mode::Folders) {
         arguments.emplace_back("--folders-wait");
     }

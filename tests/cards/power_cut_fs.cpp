@@ -4,7 +4,9 @@
 // a folder at once or, with --folders-wait, once that folder is flushed too (fsync of the folder,
 // as a card's FAT file system writes one folder's entries at a time). Readers see everything as
 // done. At operation --cut the power goes: that operation and every later one fail with EIO, and
-// nothing more reaches the lower folder, so what was never flushed is lost at unmount.
+// nothing more reaches the lower folder, so what was never flushed is lost at unmount. With
+// --fold-case, names compare without regard to ASCII letter case, as a card's do, each kept as it
+// was spelled when it was made or renamed.
 //
 // Operations are counted from the first look at the name CONTROL_START in the root (which is no
 // entry, and is never listed), so that the test's own reading of the card before a command is not
@@ -13,7 +15,8 @@
 // goes at the operation it comes before), and the last close of a file, which the system sends
 // when it chooses. The count is written to --report when the file system ends.
 //
-//   power_cut_fs --lower DIR [--folders-wait] [--cut N] [--report FILE] [--ready-fd FD] MOUNTPOINT
+//   power_cut_fs --lower DIR [--folders-wait] [--fold-case] [--cut N] [--report FILE]
+//                [--ready-fd FD] MOUNTPOINT
 //   power_cut_fs --probe MOUNTPOINT      mounts and unmounts at once; fails with the reason
 #define FUSE_USE_VERSION 31
 
@@ -59,6 +62,7 @@ struct Node {
 struct PowerCutFs {
     fs::path lower;
     bool folders_wait = false;
+    bool fold_case = false;
     std::uint64_t cut_at = 0; // 0: the power stays on until unmount
     int ready_fd = -1;
 
@@ -176,6 +180,22 @@ void folderChanged(PowerCutFs& fs, std::initializer_list<Id> folders) {
 
 // ---- paths as readers see them
 
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The entry a name finds in a folder: its own spelling, or with --fold-case any other.
+std::map<std::string, Id>::const_iterator lookUp(const PowerCutFs& fs, const Node& folder,
+                                                 const std::string& name) {
+    const auto exact = folder.entries.find(name);
+    if (exact != folder.entries.end() || !fs.fold_case) {
+        return exact;
+    }
+    return std::find_if(folder.entries.begin(), folder.entries.end(), [&](const auto& entry) {
+        return std::ranges::equal(entry.first, name, {}, lowerAscii, lowerAscii);
+    });
+}
+
 struct Found {
     Id id = 0;
     int error = 0;
@@ -194,7 +214,7 @@ Found find(const PowerCutFs& fs, std::string_view path) {
         if (!node.folder) {
             return {0, -ENOTDIR};
         }
-        const auto entry = node.entries.find(std::string(name));
+        const auto entry = lookUp(fs, node, std::string(name));
         if (entry == node.entries.end()) {
             return {0, -ENOENT};
         }
@@ -223,9 +243,15 @@ Place placeOf(const PowerCutFs& fs, std::string_view path) {
 }
 
 Id entryAt(const PowerCutFs& fs, const Place& place) {
-    const auto& entries = fs.nodes[place.folder].entries;
-    const auto entry = entries.find(place.name);
-    return entry == entries.end() ? 0 : entry->second;
+    const Node& folder = fs.nodes[place.folder];
+    const auto entry = lookUp(fs, folder, place.name);
+    return entry == folder.entries.end() ? 0 : entry->second;
+}
+
+// Removes the entry the place's name finds, however it is spelled.
+void removeAt(PowerCutFs& fs, const Place& place) {
+    Node& folder = fs.nodes[place.folder];
+    folder.entries.erase(lookUp(fs, folder, place.name));
 }
 
 // The open file's or folder's node where there is one, which may have been renamed or removed
@@ -519,7 +545,7 @@ int removeEntry(const char* path, bool folder) {
     if (folder && !fs.nodes[id].entries.empty()) {
         return -ENOTEMPTY;
     }
-    fs.nodes[place.folder].entries.erase(place.name);
+    removeAt(fs, place);
     fs.nodes[place.folder].changed = now();
     folderChanged(fs, {place.folder});
     return 0;
@@ -561,13 +587,13 @@ int renameEntry(const char* from, const char* to, unsigned int flags) {
         return -ENOENT;
     }
     const Id replaced = entryAt(fs, target);
-    if (replaced == moved) {
+    if (replaced == moved && (!fs.fold_case || source.folder != target.folder)) {
         return 0;
     }
     if (fs.nodes[moved].folder && holds(fs, moved, target.folder)) {
         return -EINVAL;
     }
-    if (replaced != 0) {
+    if (replaced != 0 && replaced != moved) {
         if ((flags & RENAME_NOREPLACE) != 0) {
             return -EEXIST;
         }
@@ -579,7 +605,11 @@ int renameEntry(const char* from, const char* to, unsigned int flags) {
             return -ENOTEMPTY;
         }
     }
-    fs.nodes[source.folder].entries.erase(source.name);
+    // Another spelling of the entry itself takes the new one.
+    removeAt(fs, source);
+    if (replaced != 0 && replaced != moved) {
+        removeAt(fs, target);
+    }
     fs.nodes[target.folder].entries[target.name] = moved;
     fs.nodes[source.folder].changed = fs.nodes[target.folder].changed = now();
     folderChanged(fs, {source.folder, target.folder});
@@ -656,8 +686,8 @@ fuse_operations operations() {
 int usage(const char* message) {
     std::fprintf(stderr,
                  "power_cut_fs: %s\n"
-                 "usage: power_cut_fs --lower DIR [--folders-wait] [--cut N] [--report FILE] "
-                 "[--ready-fd FD] MOUNTPOINT\n"
+                 "usage: power_cut_fs --lower DIR [--folders-wait] [--fold-case] [--cut N] "
+                 "[--report FILE] [--ready-fd FD] MOUNTPOINT\n"
                  "       power_cut_fs --probe MOUNTPOINT\n",
                  message);
     return 2;
@@ -683,6 +713,8 @@ int main(int argc, char** argv) {
             fs.lower = argv[++i];
         } else if (option == "--folders-wait") {
             fs.folders_wait = true;
+        } else if (option == "--fold-case") {
+            fs.fold_case = true;
         } else if (option == "--cut" && has_value) {
             if (!parse(argv[++i], fs.cut_at)) {
                 return usage("--cut takes a number");
