@@ -1,5 +1,7 @@
 #include "tree/file_ops.hpp"
 
+#include "core/paths.hpp"
+
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,22 @@ core::FileError renameError(std::string_view from, std::string_view to, std::err
                               code == std::errc::directory_not_empty ||
                               code == std::errc::is_a_directory;
     return core::fileError(about_target ? to : from, code);
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+// Makes a rename reach the card: the new name's folder first, so that a card that keeps only one
+// of the two folders holds the entry twice rather than nowhere.
+FileResult keepRenamed(const fs::path& from, std::string_view to) {
+    const fs::path to_folder = folderOf(core::pathFromText(to));
+    const fs::path from_folder = folderOf(from);
+    std::error_code code = core::flushFolder(to_folder);
+    if (!code && from_folder.lexically_normal() != to_folder.lexically_normal()) {
+        code = core::flushFolder(from_folder);
+    }
+    return code ? FileResult(core::fileError(to, code)) : std::nullopt;
 }
 
 } // namespace
@@ -59,9 +77,11 @@ FileResult makeFolder(std::string_view path) {
 }
 
 FileResult renameEntry(std::string_view from, std::string_view to) {
-    const auto code =
-        core::renameWithoutReplacing(core::pathFromText(from), core::pathFromText(to));
-    return code ? FileResult(renameError(from, to, code)) : std::nullopt;
+    const fs::path old_path = core::pathFromText(from);
+    if (const auto code = core::renameWithoutReplacing(old_path, core::pathFromText(to))) {
+        return renameError(from, to, code);
+    }
+    return keepRenamed(old_path, to);
 }
 
 FileResult renameThroughTemporary(std::string_view from, std::string_view to,
@@ -91,19 +111,20 @@ FileResult renameThroughTemporary(std::string_view from, std::string_view to,
         }
         return error;
     }
-    return std::nullopt;
+    return keepRenamed(old_path, to);
 }
 
 FileResult moveFileTo(std::string_view file, std::string_view destination) {
     if (isFolder(file)) {
         return core::fileError(file, std::make_error_code(std::errc::is_a_directory));
     }
-    const auto code =
-        core::renameWithoutReplacing(core::pathFromText(file), core::pathFromText(destination));
+    const fs::path source = core::pathFromText(file);
+    const auto code = core::renameWithoutReplacing(source, core::pathFromText(destination));
     if (code == std::errc::cross_device_link) {
         return core::moveFileByCopy(file, destination);
     }
-    return code ? FileResult(renameError(file, destination, code)) : std::nullopt;
+    return code ? FileResult(renameError(file, destination, code))
+                : keepRenamed(source, destination);
 }
 
 FileResult removeFile(std::string_view path) {

@@ -27,12 +27,13 @@ bool folderListsExactName(std::string_view folder, std::string_view name);
 // One level; the parent must exist.
 core::FileResult makeFolder(std::string_view path);
 
-// Renames a file or folder; never replaces an entry at the new path.
+// Renames a file or folder; never replaces an entry at the new path. The folders are flushed: a
+// rename the card may not have kept is an error, the entry left under its new name.
 core::FileResult renameEntry(std::string_view from, std::string_view to);
 
 // For a change of letter case only, where both names lead to the same entry: goes through a
 // free temporary name beside it, and puts the old name back when the second step fails. When
-// that fails too, the error says where the entry was left.
+// that fails too, the error says where the entry was left. The folder is flushed once.
 core::FileResult
 renameThroughTemporary(std::string_view from, std::string_view to,
                        const core::RenameCall& rename = core::renameWithoutReplacing);
