@@ -114,6 +114,29 @@ FileResult renameThroughTemporary(std::string_view from, std::string_view to,
     return keepRenamed(old_path, to);
 }
 
+FileResult changeLetterCase(std::string_view from, std::string_view to) {
+    if (!core::nameTaken(to)) {
+        return renameEntry(from, to); // letter case tells the two names apart here
+    }
+    const std::string folder(core::containingFolder(to));
+    const std::string_view name = core::baseName(to);
+    if (!sameEntry(from, to) && folderListsExactName(folder, name)) {
+        return core::fileError(to, std::make_error_code(std::errc::file_exists));
+    }
+    std::error_code code;
+    if (fs::is_regular_file(fs::symlink_status(core::pathFromText(from), code))) {
+        // The new spelling is the file itself: the complete copy takes its place at once.
+        if (auto error = core::copyFile(from, to, core::ExistingEntry::Replace)) {
+            return error;
+        }
+        if (folderListsExactName(folder, name)) {
+            return std::nullopt;
+        }
+        // The file system kept the old spelling for the entry the copy replaced.
+    }
+    return renameThroughTemporary(from, to);
+}
+
 FileResult moveFileTo(std::string_view file, std::string_view destination) {
     if (isFolder(file)) {
         return core::fileError(file, std::make_error_code(std::errc::is_a_directory));
