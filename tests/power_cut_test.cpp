@@ -258,8 +258,11 @@ public:
     void select(const std::string& relative) {
         dispatch({std::string(events::TREE), {core::TreeKey(card(relative))}, {}});
     }
-    // From here on, the operations are the command's.
-    void begin() { start_(); }
+    // From here on, the operations are the command's, and so is the console.
+    void begin() {
+        start_();
+        console.str("");
+    }
     void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
 
     ports::FakePorts ports;
@@ -283,6 +286,8 @@ struct PowerCutCommand {
     bool far_drive = false;
     Judge judge = Judge::AsItWasOrAsLeft;
     std::function<void(CommandRun&)> run;
+    // It says a failure in the console, after the one line it starts with, not in a popup.
+    bool fails_in_console = false;
 };
 
 const PowerCutCommand COMMANDS[] = {
@@ -355,6 +360,22 @@ const PowerCutCommand COMMANDS[] = {
          run.begin();
          run.press(events::RECEIVE_SYX_FILE);
      }},
+    {"new_folder", "New Folder", false, Judge::AsItWasOrAsLeft,
+     [](CommandRun& run) {
+         run.select("Songs");
+         run.popups.answers = {"Live"};
+         run.begin();
+         run.press(events::NEW_FOLDER);
+     },
+     true},
+    {"delete_file", "Delete File", false, Judge::AsItWasOrAsLeft,
+     [](CommandRun& run) {
+         run.select("Songs/a.srq");
+         run.popups.answers = {"Yes"};
+         run.begin();
+         run.press(events::DELETE_FILE);
+     },
+     true},
     {"back_up_card", "Back Up Card", true, Judge::Backup,
      [](CommandRun& run) {
          run.popups.answers = {run.places().far};
@@ -596,6 +617,10 @@ protected:
             command.run(run);
             said_done = std::none_of(run.popups.calls.begin(), run.popups.calls.end(),
                                      [](const PopupCall& call) { return call.kind == "message"; });
+            const std::string console = run.console.str();
+            if (command.fails_in_console && std::count(console.begin(), console.end(), '\n') > 1) {
+                said_done = false;
+            }
         }
         Outcome outcome;
         outcome.said_done = said_done;
