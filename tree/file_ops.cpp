@@ -70,10 +70,16 @@ bool folderListsExactName(std::string_view folder, std::string_view name) {
     return false;
 }
 
+// The change of names in the folder that holds path made to reach the card.
+FileResult keepFolderOf(std::string_view path) {
+    const auto code = core::flushFolder(folderOf(core::pathFromText(path)));
+    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+}
+
 FileResult makeFolder(std::string_view path) {
     std::error_code code;
     fs::create_directory(core::pathFromText(path), code);
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 FileResult renameEntry(std::string_view from, std::string_view to) {
@@ -153,12 +159,12 @@ FileResult moveFileTo(std::string_view file, std::string_view destination) {
 FileResult removeFile(std::string_view path) {
     std::error_code code;
     fs::remove(core::pathFromText(path), code);
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 FileResult removeEmptyFolder(std::string_view path) {
     const auto code = core::removeFolderOnly(core::pathFromText(path));
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 } // namespace tree

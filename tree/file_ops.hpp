@@ -24,7 +24,8 @@ bool sameEntry(std::string_view first, std::string_view second);
 // Whether the folder's listing holds an entry of exactly this name, letter case included.
 bool folderListsExactName(std::string_view folder, std::string_view name);
 
-// One level; the parent must exist.
+// One level; the parent must exist. Like every change of names here, flushed to the card: a folder
+// that could not be flushed is an error, the change made.
 core::FileResult makeFolder(std::string_view path);
 
 // Renames a file or folder; never replaces an entry at the new path. The folders are flushed: a
