@@ -2,9 +2,10 @@
 // can go at any operation (tests/cards/power_cut_fs.cpp, whose program tests/cards/power_cuts.sh
 // names in POWER_CUT_FS): once through, counting the operations the command makes, then once with
 // the power cut at each of them. What the device kept must then be the card as it was or as the
-// command leaves it, nothing less, and nothing else but hidden temporaries; and after the run
-// that went through, exactly what the command left. Each mode of the file system runs: written
-// bytes kept only once their file is flushed, and folder changes too only once their folder is.
+// command leaves it, nothing less, and nothing else but hidden temporaries; and wherever the
+// command showed no error, the run that went through included, exactly what it left. Each mode of
+// the file system runs: written bytes kept only once their file is flushed, and folder changes
+// too only once their folder is.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "core/events.hpp"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
