@@ -38,6 +38,12 @@ FileResult keepRenamed(const fs::path& from, std::string_view to) {
     return code ? FileResult(core::fileError(to, code)) : std::nullopt;
 }
 
+// The change of names in the folder that holds path made to reach the card.
+FileResult keepFolderOf(std::string_view path) {
+    const auto code = core::flushFolder(folderOf(core::pathFromText(path)));
+    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+}
+
 } // namespace
 
 bool isFolder(std::string_view path) {
@@ -68,12 +74,6 @@ bool folderListsExactName(std::string_view folder, std::string_view name) {
         }
     }
     return false;
-}
-
-// The change of names in the folder that holds path made to reach the card.
-FileResult keepFolderOf(std::string_view path) {
-    const auto code = core::flushFolder(folderOf(core::pathFromText(path)));
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }
 
 FileResult makeFolder(std::string_view path) {
@@ -129,16 +129,14 @@ FileResult changeLetterCase(std::string_view from, std::string_view to) {
     if (!sameEntry(from, to) && folderListsExactName(folder, name)) {
         return core::fileError(to, std::make_error_code(std::errc::file_exists));
     }
+    // The new spelling is the file itself: a complete copy takes its place in one rename. Where
+    // no copy can be made (a full card), or the file system kept the old spelling for the entry
+    // the copy replaced, the entry goes through a temporary name.
     std::error_code code;
-    if (fs::is_regular_file(fs::symlink_status(core::pathFromText(from), code))) {
-        // The new spelling is the file itself: the complete copy takes its place at once.
-        if (auto error = core::copyFile(from, to, core::ExistingEntry::Replace)) {
-            return error;
-        }
-        if (folderListsExactName(folder, name)) {
-            return std::nullopt;
-        }
-        // The file system kept the old spelling for the entry the copy replaced.
+    if (fs::is_regular_file(fs::symlink_status(core::pathFromText(from), code)) &&
+        !core::copyFile(from, to, core::ExistingEntry::Replace) &&
+        folderListsExactName(folder, name)) {
+        return std::nullopt;
     }
     return renameThroughTemporary(from, to);
 }

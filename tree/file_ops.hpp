@@ -43,9 +43,10 @@ renameThroughTemporary(std::string_view from, std::string_view to,
 // A change of letter case only. Where the new spelling names nothing, one rename. Where it leads
 // to the entry itself (FAT, exFAT, Windows), a file is copied whole beside it, and the copy takes
 // the new spelling in the entry's place in one rename, so that the card holds the file under one
-// spelling or the other, whole, whenever its power goes. A folder, or a file system that keeps the
-// old spelling for the replaced entry, goes through renameThroughTemporary. Another entry under
-// the new spelling is refused with "File exists".
+// spelling or the other, whole, whenever its power goes. A folder, a file no copy of which can be
+// made (a full card), or a file system that keeps the old spelling for the replaced entry, goes
+// through renameThroughTemporary. Another entry under the new spelling is refused with "File
+// exists".
 core::FileResult changeLetterCase(std::string_view from, std::string_view to);
 
 // Moves a file to a new path, never replacing anything there: a rename on one file system,
