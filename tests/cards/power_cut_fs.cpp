@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -764,8 +766,12 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!probe) {
-        // SIGTERM ends the loop; the file system then unmounts itself.
+        // SIGTERM ends the loop; the file system then unmounts itself, also when the test that
+        // started it ends without unmounting it.
         fuse_set_signal_handlers(fuse_get_session(session));
+        if (fs.ready_fd >= 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+        }
         status = fuse_loop(session);
         fuse_remove_signal_handlers(fuse_get_session(session));
     }
