@@ -93,22 +93,47 @@ bool refusesTheName(const FileError& error, const fs::path& target) {
     return named && error.rollback.empty() && fs::is_directory(target.parent_path(), code);
 }
 
-// The copy's name once it is known to be incomplete: never over anything, even something that
-// takes the free name meanwhile.
-std::variant<PathText, std::error_code> renameIncomplete(std::string_view copy) {
-    const std::string name = std::string(baseName(copy)) + " (incomplete)";
+// Gives the copy made under the hidden name building the first free name of "<folder>/<name>",
+// "<folder>/<name> 2"...: never over anything, even something that takes the free name meanwhile.
+std::variant<PathText, std::error_code> nameCopy(const fs::path& building, std::string_view folder,
+                                                 std::string_view name) {
     std::error_code code;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        PathText incomplete = freeBackupPath(containingFolder(copy), name);
-        code = renameWithoutReplacing(pathFromText(copy), pathFromText(incomplete));
+        PathText named = freeBackupPath(folder, name);
+        code = renameWithoutReplacing(building, pathFromText(named));
         if (!code) {
-            return incomplete;
+            return named;
         }
         if (code != std::errc::file_exists) {
             break;
         }
     }
     return code;
+}
+
+// A folder under a hidden name beside copy, made by this backup.
+std::variant<fs::path, std::error_code> makeBuildingFolder(std::string_view copy) {
+    std::error_code code;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        fs::path building = hiddenNameBeside(pathFromText(copy), TemporaryUse::BackingUp, attempt);
+        if (fs::create_directory(building, code)) {
+            return building;
+        }
+        if (code && code != std::errc::file_exists) {
+            break;
+        }
+    }
+    return code ? code : std::make_error_code(std::errc::file_exists);
+}
+
+std::size_t entriesIn(const fs::path& folder) {
+    std::error_code code;
+    std::size_t count = 0;
+    for (fs::directory_iterator entry(folder, code), end; !code && entry != end;
+         entry.increment(code)) {
+        ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -182,16 +207,25 @@ BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupPr
     BackupResult result;
     result.folder = PathText(copy);
     const fs::path from = pathFromText(root);
-    const fs::path to = pathFromText(copy);
     const auto finish = [&] {
         progress.over = true;
         return result;
     };
-    std::error_code code;
-    if (!fs::create_directory(to, code)) {
-        result.error = fileError(copy, code ? code : std::make_error_code(std::errc::file_exists));
+    if (nameTaken(copy)) {
+        result.error = fileError(copy, std::make_error_code(std::errc::file_exists));
         return finish();
     }
+    // The copy is made under a hidden name and takes its own only once it is whole, its folders
+    // flushed: a destination pulled out or without power meanwhile holds no partial copy under
+    // a backup's name.
+    auto made = makeBuildingFolder(copy);
+    if (const auto* failed = std::get_if<std::error_code>(&made)) {
+        result.error = fileError(copy, *failed);
+        return finish();
+    }
+    const fs::path to = std::get<fs::path>(made);
+    const std::string building = textFromPath(to);
+    std::error_code code;
     Walk walk;
     result.error = walkFolder(from, from, walk, stop);
     progress.bytes_total = walk.bytes;
@@ -215,6 +249,11 @@ BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupPr
                 code = std::make_error_code(std::errc::file_exists);
             }
             if (!code) {
+                // Its name in the folder above must reach the destination too.
+                if (const auto flushed = flushFolder(target.parent_path())) {
+                    result.error = fileError(textFromPath(target), flushed);
+                    continue;
+                }
                 if (entry.unlisted) {
                     result.missing.push_back(*entry.unlisted);
                 }
@@ -247,33 +286,52 @@ BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupPr
         progress.bytes_done = passed;
     }
     result.stopped = !result.error && stop.stop_requested();
-    if (result.error || result.stopped) {
-        // Only what this backup made: the folder did not exist before it.
-        fs::remove_all(to, code);
-        if (code && result.error) {
-            result.error =
-                undoFailed(std::move(*result.error),
-                           "could not remove the partial copy " + std::string(copy), code);
-        } else if (code) {
-            result.error = fileError(copy, code);
+    if (!result.error && !result.stopped) {
+        const std::size_t held = entriesIn(to);
+        const std::string folder(containingFolder(copy));
+        const std::string name(baseName(copy));
+        auto named = nameCopy(to, folder, result.missing.empty() ? name : name + " (incomplete)");
+        if (std::holds_alternative<std::error_code>(named) && !result.missing.empty()) {
+            // Kept under the backup's own name then, which the console says is incomplete.
+            result.not_renamed = fileError(copy, std::get<std::error_code>(named));
+            named = nameCopy(to, folder, name);
         }
-        result.missing.clear();
-    } else if (!result.missing.empty()) {
-        auto renamed = renameIncomplete(copy);
-        if (auto* folder = std::get_if<PathText>(&renamed)) {
+        if (const auto* failed = std::get_if<std::error_code>(&named)) {
+            result.error = fileError(copy, *failed);
+            result.not_renamed.reset();
+        } else {
+            result.folder = std::get<PathText>(std::move(named));
             // What the copy could not hold is named where the user finds its folder.
             for (FileError& error : result.missing) {
-                if (error.path.starts_with(copy) && error.path.size() > copy.size() &&
-                    (error.path[copy.size()] == '/' ||
-                     error.path[copy.size()] == static_cast<char>(fs::path::preferred_separator))) {
-                    error.path = folder->text() + error.path.substr(copy.size());
+                if (error.path.starts_with(building) && error.path.size() > building.size() &&
+                    (error.path[building.size()] == '/' ||
+                     error.path[building.size()] ==
+                         static_cast<char>(fs::path::preferred_separator))) {
+                    error.path = result.folder.text() + error.path.substr(building.size());
                 }
             }
-            result.folder = std::move(*folder);
-        } else {
-            result.not_renamed = fileError(copy, std::get<std::error_code>(renamed));
+            const fs::path named_path = pathFromText(result.folder);
+            // fusefat 0.1a empties a folder it renames.
+            if (entriesIn(named_path) != held) {
+                result.error = FileError{result.folder.text(),
+                                         "The copy lost its contents when its folder was renamed",
+                                         {}};
+            } else if (const auto flushed = flushFolder(named_path.parent_path())) {
+                // The copy stands under its name, which the destination may not have kept.
+                result.error = fileError(result.folder, flushed);
+            }
+            return finish();
         }
     }
+    // Only what this backup made: the folder did not exist before it.
+    fs::remove_all(to, code);
+    if (code && result.error) {
+        result.error = undoFailed(std::move(*result.error),
+                                  "could not remove the partial copy " + building, code);
+    } else if (code) {
+        result.error = fileError(building, code);
+    }
+    result.missing.clear();
     return finish();
 }
 

@@ -52,7 +52,9 @@ struct BackupResult {
     PathText folder; // where the copy stands: its own name, or its "(incomplete)" one
     // An incomplete copy that could not take its "(incomplete)" name, and why.
     std::optional<FileError> not_renamed;
-    std::optional<FileError> error; // what ended the backup, the copy removed; nothing otherwise
+    // What ended the backup, the copy removed; or, with the copy standing in folder, why the
+    // destination may not have kept it. Nothing otherwise.
+    std::optional<FileError> error;
     bool stopped = false;
 };
 
@@ -62,11 +64,13 @@ using BackupFileCopy = std::function<FileResult(std::string_view file, std::stri
 FileResult copyAndCompare(std::string_view file, std::string_view copy);
 
 // Copies every folder and regular file under root (hidden ones included) into the new folder
-// copy, which must not exist yet. The card is only read. What cannot be copied from the card is
-// left out and listed, and the copy, kept without it, takes the first free name of
-// "<copy> (incomplete)", " 2"... When the destination fails, the card's root folder cannot be
-// listed, or stop is requested, everything made under copy is removed again, and the result says
-// why. Sets progress.over last.
+// copy, which must not exist yet. The copy is made in a hidden folder beside it, every folder
+// flushed, and takes its name only once it is whole, then the folder it stands in is flushed, so
+// that a destination that loses its power holds no partial copy under a backup's name. The card
+// is only read. What cannot be copied from the card is left out and listed, and the copy, kept
+// without it, takes the first free name of "<copy> (incomplete)", " 2"... When the destination
+// fails, the card's root folder cannot be listed, or stop is requested, everything the backup made
+// is removed again, and the result says why. Sets progress.over last.
 BackupResult backUpFolder(std::string_view root, std::string_view copy, BackupProgress& progress,
                           std::stop_token stop, const BackupFileCopy& copy_file = copyAndCompare);
 

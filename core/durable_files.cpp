@@ -157,17 +157,25 @@ std::error_code fill(CreatedFile& created, const Content& content) {
     return code;
 }
 
+fs::path folderOf(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
 // The created file stays, and its name in the folder is made to survive the card being pulled
-// out (Windows' renames wrote through already).
-FileResult keepDurably(CreatedFile& created, const fs::path& target) {
+// out (Windows' renames wrote through already). A folder that could not be flushed fails the
+// write, though the file stands under its name: the card may not have kept it there.
+FileResult keepDurably(CreatedFile& created, std::string_view path, const fs::path& target) {
     created.keep();
-    flushFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    if (const auto code = flushFolder(folderOf(target))) {
+        return fileError(path, code);
+    }
     return std::nullopt;
 }
 
-// The content in a hidden file beside path, which `rename` then puts in path's place.
+// The content in a hidden file beside path, which `rename` then puts in path's place. placed, where
+// given, tells whether it took the place, which it may have even when the write failed.
 FileResult putInPlace(std::string_view path, TemporaryUse use, const Content& content,
-                      const RenameCall& rename) {
+                      const RenameCall& rename, bool* placed = nullptr) {
     const fs::path target = pathFromText(path);
     CreatedFile temporary;
     std::error_code code = temporary.createBeside(target, use);
@@ -180,7 +188,25 @@ FileResult putInPlace(std::string_view path, TemporaryUse use, const Content& co
     if (code) {
         return fileError(path, code);
     }
-    return keepDurably(temporary, target);
+    if (placed != nullptr) {
+        *placed = true;
+    }
+    return keepDurably(temporary, path, target);
+}
+
+// Undoes the copy of a move that could not be completed: the card then holds the file once, at
+// its source, which the user still sees in place.
+FileError removeCopy(FileError error, std::string_view destination, const RemoveCall& remove) {
+    const fs::path copy = pathFromText(destination);
+    std::error_code undone = remove(copy);
+    if (!undone) {
+        undone = flushFolder(folderOf(copy));
+    }
+    if (undone) {
+        return undoFailed(std::move(error), "could not remove the copy " + std::string(destination),
+                          undone);
+    }
+    return error;
 }
 
 struct Source {
@@ -219,7 +245,7 @@ FileResult writeNewFile(std::string_view path, std::span<const std::uint8_t> byt
     if (code) {
         return fileError(path, code);
     }
-    return keepDurably(created, target);
+    return keepDurably(created, path, target);
 }
 
 FileResult replaceFile(std::string_view path, const ContentWriter& write,
@@ -260,17 +286,20 @@ FileResult moveFileByCopy(std::string_view file, std::string_view destination,
     }
     const Source& source = std::get<Source>(read);
     const ContentWriter write = writerOf(source.bytes);
-    if (auto error = putInPlace(destination, TemporaryUse::Moving,
-                                Content{write, source.permissions}, renameWithoutReplacing)) {
-        return error;
+    bool placed = false;
+    if (auto error =
+            putInPlace(destination, TemporaryUse::Moving, Content{write, source.permissions},
+                       renameWithoutReplacing, &placed)) {
+        // A copy whose folder could not be flushed may not have been kept: the source stays.
+        return placed ? removeCopy(std::move(*error), destination, remove) : std::move(error);
     }
-    if (const auto kept = remove(pathFromText(file))) {
-        // Keep exactly one of the two: the source, which the user still sees in place.
-        if (const auto undone = remove(pathFromText(destination))) {
-            return undoFailed(fileError(file, kept),
-                              "could not remove the copy " + std::string(destination), undone);
-        }
-        return fileError(file, kept);
+    const fs::path source_path = pathFromText(file);
+    if (const auto kept = remove(source_path)) {
+        return removeCopy(fileError(file, kept), destination, remove);
+    }
+    // Until the card keeps the removal too, the file may come back beside its copy.
+    if (const auto code = flushFolder(folderOf(source_path))) {
+        return fileError(file, code);
     }
     return std::nullopt;
 }

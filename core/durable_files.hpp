@@ -14,8 +14,9 @@
 // Every file the editor writes goes through here, so that a full or pulled-out card never holds
 // half of one: the content reaches the device under a hidden name beside its path, its size there
 // is checked, it takes the path in one rename, and the folder is flushed. A failed write, an
-// exception included, leaves the old file and nothing this process made; nothing another process
-// made is ever touched.
+// exception included, leaves the old file and nothing this process made, but for a failed flush
+// of the folder: the new file then stands under its name, and the error says that the card may
+// not have kept it there. Nothing another process made is ever touched.
 namespace core {
 
 // Nothing when the operation succeeded, else the system's message and the path concerned.
@@ -65,9 +66,11 @@ FileResult copyFile(std::string_view file, std::string_view destination,
                     ExistingEntry existing = ExistingEntry::Replace);
 
 // A move to another file system: a copy as copyFile makes it, never in the place of anything, and
-// only once it stands complete under its name, the folder flushed, is the source removed. When
-// the source cannot be removed, the copy goes again, so that the card holds the file once; a copy
-// that cannot be removed either is named in the error.
+// only once it stands complete under its name, the folder flushed, is the source removed, and its
+// folder flushed in turn. When the copy's folder cannot be flushed, or the source cannot be
+// removed, the copy goes again, so that the card holds the file once; a copy that cannot be
+// removed either is named in the error. When the source's folder cannot be flushed, the error
+// says so: the file may come back beside its copy, both whole.
 FileResult moveFileByCopy(std::string_view file, std::string_view destination,
                           const RemoveCall& remove = removeEntry);
 

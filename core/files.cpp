@@ -61,8 +61,8 @@ namespace {
 constexpr std::string_view TEMPORARY_PREFIX = ".sorvane-";
 
 // Indexed by TemporaryUse.
-constexpr std::string_view TEMPORARY_USES[] = {"saving", "writing", "copying", "moving",
-                                               "renaming"};
+constexpr std::string_view TEMPORARY_USES[] = {"saving", "writing",  "copying",
+                                               "moving", "renaming", "backup"};
 
 } // namespace
 

@@ -51,7 +51,7 @@ bool isSysexDumpName(std::string_view path);
 bool nameTaken(std::string_view path);
 
 // What a hidden temporary is made for; its name says so, so that a leftover tells what made it.
-enum class TemporaryUse { Saving, Writing, Copying, Moving, Renaming };
+enum class TemporaryUse { Saving, Writing, Copying, Moving, Renaming, BackingUp };
 
 // The hidden name in target's folder that try number `attempt` of an operation takes, such as
 // ".sorvane-saving-0": hidden, so that a leftover is not shown, and short and of one form

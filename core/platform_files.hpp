@@ -38,8 +38,10 @@ std::error_code renameWithoutReplacing(const std::filesystem::path& from,
 // A rename that puts the file in the place of the one at the new path in one step.
 std::error_code renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Makes a rename inside the folder durable; file systems that cannot do this are no error.
-void flushFolder(const std::filesystem::path& folder);
+// Makes the changes of names inside the folder durable. A file system that flushes no folder, or
+// a folder this process may not open, is no error; a device that fails the flush is: the card
+// may not have kept what the folder shows.
+std::error_code flushFolder(const std::filesystem::path& folder);
 
 // Whether both paths lead to the same existing file or folder (two spellings of one name on a
 // file system that ignores letter case, a link and its target).

@@ -40,11 +40,23 @@ std::error_code flushToDevice(std::FILE* file) {
     return flushDescriptor(::fileno(file)) ? std::error_code() : lastError();
 }
 
-void flushFolder(const fs::path& folder) {
+std::error_code flushFolder(const fs::path& folder) {
+    errno = 0;
     const OpenFolder descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (descriptor.get() >= 0) {
-        flushDescriptor(descriptor.get());
+    if (descriptor.get() < 0) {
+        return errno == EACCES || errno == EPERM ? std::error_code() : lastError();
     }
+    errno = 0;
+    if (flushDescriptor(descriptor.get())) {
+        return {};
+    }
+    // The answers of file systems that flush no folder.
+    const int error = errno;
+    if (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS ||
+        error == EBADF) {
+        return {};
+    }
+    return lastError();
 }
 
 OpenFile openNewFile(const fs::path& path) {

@@ -121,8 +121,9 @@ std::error_code renameReplacing(const fs::path& from, const fs::path& to) {
     return code;
 }
 
-void flushFolder(const fs::path&) {
+std::error_code flushFolder(const fs::path&) {
     // A folder cannot be flushed without write access to it; the renames above wrote through.
+    return {};
 }
 
 // std::filesystem::equivalent compares stat()'s inode numbers, which are always 0 on Windows:

@@ -15,7 +15,8 @@ editor=(cmake g++ ninja-build ccache pkg-config qt6-base-dev libgl-dev gzip libr
     libasound2-dev libjack-jackd2-dev)
 screenshots=(xvfb xauth xdotool imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
-# FAT32 and exFAT card images, lintian for the package check, and the accessibility bus
+# FAT32 and exFAT card images, FUSE 3 for the file system of the power-cut tests, lintian for the
+# package check, and the accessibility bus
 # (dbus-run-session) with a Python client for the end-to-end tests that read the window over it,
 # and a JACK server for the tests and benchmarks of the MIDI ports.
 test_tools=(
@@ -26,6 +27,7 @@ test_tools=(
     clang libclang-rt-14-dev
     dbus dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0
     dosfstools fusefat exfatprogs exfat-fuse
+    libfuse3-dev
     lintian
 )
 # MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows;

@@ -298,8 +298,10 @@ TEST_P(BackupFailedFileTest, IsLeftOutOrEndsTheBackup) {
         EXPECT_FALSE(result.error);
         EXPECT_FALSE(result.stopped);
         const std::string incomplete = outside.root() + "/syx backup (incomplete) 2";
-        if (!step.on_card) { // named in the folder as the user finds it
-            error.path = incomplete + error.path.substr(copy.size());
+        if (!step.on_card) { // named in the folder as the user finds it, not the one it was made in
+            const std::string building = core::textFromPath(
+                core::hiddenNameBeside(core::pathFromText(copy), core::TemporaryUse::BackingUp, 0));
+            error.path = incomplete + error.path.substr(building.size());
         }
         ASSERT_EQ(result.missing.size(), 1U);
         EXPECT_EQ(result.missing.front().text(), error.text());

@@ -102,6 +102,26 @@ TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenames) {
     EXPECT_EQ(read("Songs/Song.srq"), (Bytes{0x90, 60, 100}));
 }
 
+// The rename replaces the file with a copy of itself under the new spelling where the card has
+// room for one, and goes through a temporary name where it has not.
+TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenamesOnAFullCard) {
+    write("Songs/song.srq", {0x90, 60, 100});
+    start();
+    select("Songs/song.srq");
+    {
+        std::ofstream filler(root_ / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    popups.answers = {"Song"};
+    press("_RenameFile_");
+    fs::remove(root_ / "filler");
+    EXPECT_FALSE(anyMessage()) << popups.calls.back();
+    EXPECT_EQ(names("Songs"), std::vector<std::string>{"Song.srq"});
+    EXPECT_EQ(read("Songs/Song.srq"), (Bytes{0x90, 60, 100}));
+}
+
 TEST_F(CardFileSystemTest, RenameOntoAnotherFileIsRefused) {
     write("Songs/a.srq", {1});
     write("Songs/b.srq", {2});

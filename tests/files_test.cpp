@@ -175,9 +175,9 @@ TEST(HiddenTemporaryName, IsShortOfOneFormAndInTheTargetsFolder) {
     const std::filesystem::path folder = core::pathFromText("card/Songs");
     const std::filesystem::path target = folder / std::string(255, 'n');
     std::set<std::string> names;
-    for (const auto use :
-         {core::TemporaryUse::Saving, core::TemporaryUse::Writing, core::TemporaryUse::Copying,
-          core::TemporaryUse::Moving, core::TemporaryUse::Renaming}) {
+    for (const auto use : {core::TemporaryUse::Saving, core::TemporaryUse::Writing,
+                           core::TemporaryUse::Copying, core::TemporaryUse::Moving,
+                           core::TemporaryUse::Renaming, core::TemporaryUse::BackingUp}) {
         for (const int attempt : {0, 7, 999}) {
             const std::filesystem::path temporary = core::hiddenNameBeside(target, use, attempt);
             const std::string name = core::textFromPath(temporary.filename());
@@ -187,7 +187,7 @@ TEST(HiddenTemporaryName, IsShortOfOneFormAndInTheTargetsFolder) {
             names.insert(name);
         }
     }
-    EXPECT_EQ(names.size(), 15u); // no two uses or attempts share a name
+    EXPECT_EQ(names.size(), 18u); // no two uses or attempts share a name
     EXPECT_EQ(core::hiddenNameBeside(target, core::TemporaryUse::Moving, 12).filename(),
               core::pathFromText(".sorvane-moving-12"));
 }
@@ -204,6 +204,7 @@ const TemporaryNameCase TEMPORARY_NAME_CASES[] = {
     {"copying", ".sorvane-copying-10", true},
     {"moving", ".sorvane-moving-999", true},
     {"renaming", ".sorvane-renaming-0", true},
+    {"backing_up", ".sorvane-backup-2", true},
     {"the_old_form_beside_the_target", ".a.srq.saving-0", false},
     {"a_use_no_write_has", ".sorvane-editing-0", false},
     {"no_attempt", ".sorvane-saving-", false},

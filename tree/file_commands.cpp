@@ -288,7 +288,7 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
     }
     context.console << "Rename: " << old_path << ' ' << new_path << '\n';
     const auto error =
-        case_only ? renameThroughTemporary(old_path, new_path) : renameEntry(old_path, new_path);
+        case_only ? changeLetterCase(old_path, new_path) : renameEntry(old_path, new_path);
     if (error) {
         context.popups.message(error->text());
         return;

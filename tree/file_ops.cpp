@@ -1,5 +1,7 @@
 #include "tree/file_ops.hpp"
 
+#include "core/paths.hpp"
+
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,28 @@ core::FileError renameError(std::string_view from, std::string_view to, std::err
                               code == std::errc::directory_not_empty ||
                               code == std::errc::is_a_directory;
     return core::fileError(about_target ? to : from, code);
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+// Makes a rename reach the card: the new name's folder first, so that a card that keeps only one
+// of the two folders holds the entry twice rather than nowhere.
+FileResult keepRenamed(const fs::path& from, std::string_view to) {
+    const fs::path to_folder = folderOf(core::pathFromText(to));
+    const fs::path from_folder = folderOf(from);
+    std::error_code code = core::flushFolder(to_folder);
+    if (!code && from_folder.lexically_normal() != to_folder.lexically_normal()) {
+        code = core::flushFolder(from_folder);
+    }
+    return code ? FileResult(core::fileError(to, code)) : std::nullopt;
+}
+
+// The change of names in the folder that holds path made to reach the card.
+FileResult keepFolderOf(std::string_view path) {
+    const auto code = core::flushFolder(folderOf(core::pathFromText(path)));
+    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }
 
 } // namespace
@@ -55,13 +79,15 @@ bool folderListsExactName(std::string_view folder, std::string_view name) {
 FileResult makeFolder(std::string_view path) {
     std::error_code code;
     fs::create_directory(core::pathFromText(path), code);
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 FileResult renameEntry(std::string_view from, std::string_view to) {
-    const auto code =
-        core::renameWithoutReplacing(core::pathFromText(from), core::pathFromText(to));
-    return code ? FileResult(renameError(from, to, code)) : std::nullopt;
+    const fs::path old_path = core::pathFromText(from);
+    if (const auto code = core::renameWithoutReplacing(old_path, core::pathFromText(to))) {
+        return renameError(from, to, code);
+    }
+    return keepRenamed(old_path, to);
 }
 
 FileResult renameThroughTemporary(std::string_view from, std::string_view to,
@@ -91,30 +117,52 @@ FileResult renameThroughTemporary(std::string_view from, std::string_view to,
         }
         return error;
     }
-    return std::nullopt;
+    return keepRenamed(old_path, to);
+}
+
+FileResult changeLetterCase(std::string_view from, std::string_view to) {
+    if (!core::nameTaken(to)) {
+        return renameEntry(from, to); // letter case tells the two names apart here
+    }
+    const std::string folder(core::containingFolder(to));
+    const std::string_view name = core::baseName(to);
+    if (!sameEntry(from, to) && folderListsExactName(folder, name)) {
+        return core::fileError(to, std::make_error_code(std::errc::file_exists));
+    }
+    // The new spelling is the file itself: a complete copy takes its place in one rename. Where
+    // no copy can be made (a full card), or the file system kept the old spelling for the entry
+    // the copy replaced, the entry goes through a temporary name.
+    std::error_code code;
+    if (fs::is_regular_file(fs::symlink_status(core::pathFromText(from), code)) &&
+        !core::copyFile(from, to, core::ExistingEntry::Replace) &&
+        folderListsExactName(folder, name)) {
+        return std::nullopt;
+    }
+    return renameThroughTemporary(from, to);
 }
 
 FileResult moveFileTo(std::string_view file, std::string_view destination) {
     if (isFolder(file)) {
         return core::fileError(file, std::make_error_code(std::errc::is_a_directory));
     }
-    const auto code =
-        core::renameWithoutReplacing(core::pathFromText(file), core::pathFromText(destination));
+    const fs::path source = core::pathFromText(file);
+    const auto code = core::renameWithoutReplacing(source, core::pathFromText(destination));
     if (code == std::errc::cross_device_link) {
         return core::moveFileByCopy(file, destination);
     }
-    return code ? FileResult(renameError(file, destination, code)) : std::nullopt;
+    return code ? FileResult(renameError(file, destination, code))
+                : keepRenamed(source, destination);
 }
 
 FileResult removeFile(std::string_view path) {
     std::error_code code;
     fs::remove(core::pathFromText(path), code);
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 FileResult removeEmptyFolder(std::string_view path) {
     const auto code = core::removeFolderOnly(core::pathFromText(path));
-    return code ? FileResult(core::fileError(path, code)) : std::nullopt;
+    return code ? FileResult(core::fileError(path, code)) : keepFolderOf(path);
 }
 
 } // namespace tree
