@@ -32,10 +32,11 @@ test_tools=(
 )
 # MinGW-w64 with POSIX threads (std::thread), wine, and GoogleTest's sources to build for Windows;
 # the tools that fetch Debian's sources of Qt and RtMidi (the versions of the packages named, whose
-# host tools the cross build runs), NSIS for the installer, and a virtual display to drive the
-# Windows window on.
+# host tools the cross build runs), NSIS for the installer, a virtual display to drive the
+# Windows window on, wine's dialog font for its prefixes, and the OCR that reads the window's fields.
 windows=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix wine64 googletest
-    dpkg-dev patch xz-utils perl qt6-base-dev librtmidi-dev nsis xvfb xauth xdotool imagemagick fonts-dejavu-core)
+    dpkg-dev patch xz-utils perl qt6-base-dev librtmidi-dev nsis xvfb xauth xdotool imagemagick fonts-dejavu-core
+    fonts-wine tesseract-ocr)
 
 packages=()
 for set in "${@:-test}"; do

@@ -3,7 +3,8 @@
 # wine prefix of its own whose only drives are C: and K:, K: holding a card:
 #   - the window opens on K:/syx; a command file selected in the tree shows its rows
 #     ("MIDI commands read: 3" on standard output);
-#   - the row editor opens on a row and closes;
+#   - the row editor opens on a row and closes; its entry fields show the row's 60 and 100, read
+#     back from the screen by OCR (tesseract);
 #   - a row is deleted and the file saved: its bytes are the two messages left;
 #   - New File makes a file beside it; Ctrl+Q ends with status 0.
 # The line of New File is matched with either separator after the root: the tree's keys join
@@ -20,7 +21,7 @@ wine=${run[-1]}
 editor=$(realpath "$editor")
 here=$(cd "$(dirname "$0")" && pwd)
 
-needs=(xdotool import)
+needs=(xdotool import convert tesseract)
 # shellcheck source=../../scripts/x_display.sh
 source "$here/../../scripts/x_display.sh"
 # shellcheck source=../../scripts/x_waits.sh
@@ -46,6 +47,38 @@ screenshot() {
     fi
 }
 
+# The white areas of a picture (an entry field's inside is white), one "<y> <x> <geometry>" line
+# each, top to bottom, the geometry that of the area's bounding box: text in a field leaves it whole.
+white_areas() {
+    convert "$1" -fill black +opaque white -define connected-components:verbose=true \
+        -define connected-components:area-threshold=100 -connected-components 4 null: |
+        awk '$NF == "srgb(255,255,255)" { split($2, g, /[x+]/); print g[4], g[3], $2 }' |
+        sort -n -k1,1 -k2,2
+}
+
+# The digits OCR reads in an area of a picture, enlarged first: at the window's size tesseract
+# reads little. A box drawn for a missing glyph reads as nothing or as zeros.
+digits_in() {
+    convert "$1" -crop "$2" +repage -resize 400% png:- |
+        tesseract stdin stdout --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null |
+        tr -d ' \n'
+}
+
+# The row editor's two entry fields, Note/Number over Velocity/Value, as OCR reads them from the
+# screen: the dialog's first two white areas, as its background and combo boxes are grey and its
+# buttons are below. The heading above them shows the numbers too, and is not read.
+fields=
+read_fields() {
+    import -window "$1" "$work/fields.png"
+    local geometries
+    geometries=$(white_areas "$work/fields.png" | head -2 | cut -d' ' -f3)
+    fields=
+    for geometry in $geometries; do
+        fields+="$(digits_in "$work/fields.png" "$geometry") "
+    done
+    [[ $fields == "$2 " ]]
+}
+
 # The tree comes after the six file buttons; its first node, the Songs folder, becomes current.
 # Space selects it, Right opens it, Down selects the command file in it.
 xdotool key --delay 50 Tab Tab Tab Tab Tab Tab Home space Right Down
@@ -57,7 +90,9 @@ sleep 0.5
 screenshot "$main" windows-main-window
 xdotool key Return
 editor_window=$(wait_for_window "^Edit$") || fail "Return opened no row editor"
-sleep 2
+# The row is Note On 60 100: Note/Number shows 60, Velocity/Value 100.
+wait_until 20 read_fields "$editor_window" "60 100" ||
+    fail "the row editor's fields read '$fields' on the screen, not '60 100'"
 screenshot "$editor_window" windows-row-editor
 xdotool key Escape
 wait_until_closed "^Edit$" || fail "Escape left the row editor open"

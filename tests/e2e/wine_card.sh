@@ -5,6 +5,19 @@
 # card folder, `card` (with syx/Songs). Sets `output` for the editor's standard output, `pid` for
 # the editor's process, which the clean-up at exit stops with the prefix's wine server, and
 # `fail`, which says what failed and shows the output.
+
+# Wine's own stand-ins for Windows' fonts (Debian's fonts-wine) are installed in
+# /usr/share/wine/fonts, where this wine does not look (it looks in /usr/share/wine/../fonts), so a
+# new prefix has no Tahoma, the face of wine's dialog font, and wine draws that font with another
+# face it has: here DejaVu Math TeX Gyre, whose line height for Windows is four times the one Qt
+# reads from its own tables. Qt's line edits centre their text on the taller of the two
+# and so draw it above their box: they look blank. The prefix gets Tahoma in C:\windows\Fonts, as
+# Windows always has its dialog font.
+wine_fonts=/usr/share/wine/fonts
+if [[ ! -f $wine_fonts/tahoma.ttf ]]; then
+    echo "skipped: no $wine_fonts/tahoma.ttf (fonts-wine)"
+    exit 77
+fi
 wineserver=$(dirname "$wine")/wineserver64
 [[ -x $wineserver ]] || wineserver=$(dirname "$wine")/wineserver
 work=$(mktemp -d)
@@ -32,6 +45,7 @@ if [[ -n ${WINE_TEMPLATE_PREFIX:-} ]]; then
 else
     "$wine" wineboot --init >/dev/null 2>&1
 fi
+cp "$wine_fonts"/tahoma.ttf "$wine_fonts"/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # No drive but C: and the card's: a new prefix maps Z: to this machine's "/".
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -name '?:' ! -name 'c:' -exec rm {} +
 card=$work/card
