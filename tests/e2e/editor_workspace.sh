@@ -22,3 +22,14 @@ fail() {
 
 # shellcheck source=../../scripts/x_waits.sh
 source "$here/../../scripts/x_waits.sh"
+
+# With SCREENSHOTS=<folder>, saves the screen where the main window (its id in main) is, with
+# what stands over it, as <folder>/<name>.png.
+shoot() {
+    [[ -n ${SCREENSHOTS:-} ]] || return 0
+    # shellcheck disable=SC2034 # SCREEN and WINDOW come with the geometry, unused
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    # shellcheck disable=SC2154 # main: the sourcing script's window
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SCREENSHOTS/$1.png"
+}

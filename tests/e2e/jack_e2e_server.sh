@@ -48,3 +48,16 @@ stop_jack() {
         server=
     fi
 }
+
+# For the scripts that source editor_workspace.sh too, as their exit trap: the editor and the
+# peers end first, then the server; then the work folder goes.
+finish_with_jack() {
+    # shellcheck disable=SC2154 # pid: editor_workspace.sh's
+    if [[ -n $pid ]]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=
+    fi
+    stop_jack
+    cleanup
+}

@@ -23,26 +23,7 @@ source "$here/editor_workspace.sh"
 
 # shellcheck source=jack_e2e_server.sh
 source "$here/jack_e2e_server.sh"
-# The editor and the peers end first, then the server; then the work folder goes.
-finish() {
-    if [[ -n $pid ]]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=
-    fi
-    stop_jack
-    cleanup
-}
-trap finish EXIT
-
-# The screen where the main window is, with what stands over it.
-shoot() {
-    [[ -n ${SCREENSHOTS:-} ]] || return 0
-    # shellcheck disable=SC2034 # SCREEN and WINDOW come with the geometry, unused
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SCREENSHOTS/$1.png"
-}
+trap finish_with_jack EXIT
 
 start_jack_server
 

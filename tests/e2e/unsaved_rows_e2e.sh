@@ -27,24 +27,7 @@ source "$here/editor_workspace.sh"
 
 # shellcheck source=jack_e2e_server.sh
 source "$here/jack_e2e_server.sh"
-finish() {
-    if [[ -n $pid ]]; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=
-    fi
-    stop_jack
-    cleanup
-}
-trap finish EXIT
-
-shoot() {
-    [[ -n ${SCREENSHOTS:-} ]] || return 0
-    # shellcheck disable=SC2034 # SCREEN and WINDOW come with the geometry, unused
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$SCREENSHOTS/$1.png"
-}
+trap finish_with_jack EXIT
 
 # verse.srq's rows as the list holds them (running status written out): the first two rows are
 # program changes, and the rest stays in place throughout.
