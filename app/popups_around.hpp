@@ -45,16 +45,9 @@ public:
         [[maybe_unused]] const Guard guard = makeGuard();
         return popups_.chooseFileToSave(text, proposed, filter);
     }
-    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
-                                                const std::vector<std::string>& inputs,
-                                                const core::PortChoice& current) override {
+    std::optional<core::Answer> ask(const core::Request& request) override {
         [[maybe_unused]] const Guard guard = makeGuard();
-        return popups_.choosePorts(outputs, inputs, current);
-    }
-    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
-                                                       std::size_t row_count) override {
-        [[maybe_unused]] const Guard guard = makeGuard();
-        return popups_.transformRows(proposed, row_count);
+        return popups_.ask(request);
     }
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override {

@@ -3,14 +3,13 @@
 #include "app/console_echo.hpp"
 #include "app/console_flushing_popups.hpp"
 #include "app/dispatch.hpp"
+#include "app/feature_dialogs.hpp"
 #include "app/focus_returning_popups.hpp"
 #include "app/machine_volumes.hpp"
 #include "app/startup.hpp"
 #include "core/events.hpp"
-#include "ports/ports_dialog.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "rows/edit_dialog.hpp"
-#include "rows/transform_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
 
@@ -84,15 +83,8 @@ int runEditor(int argc, char** argv) {
         [&window](std::string_view title, int cmd, const core::RowEditorPrefill& prefill) {
             return rows::runEditDialog(title, cmd, prefill, &window);
         });
-    popups.setPortChooser([&window](const std::vector<std::string>& outputs,
-                                    const std::vector<std::string>& inputs,
-                                    const core::PortChoice& current) {
-        return ports::runPortsDialog(outputs, inputs, current, &window);
-    });
-    popups.setRowTransformer(
-        [&window](const core::TransformChoice& proposed, std::size_t row_count) {
-            return rows::runTransformDialog(proposed, row_count, &window);
-        });
+    popups.setFeatureDialogs(
+        [&window](const core::Request& request) { return runFeatureDialog(request, &window); });
     PopupsWithIdleCursor idle_cursor_popups(popups);
     FocusReturningPopups focus_returning_popups(idle_cursor_popups, &window);
     // Started from a desktop menu there is no terminal: the window shows the lines too.

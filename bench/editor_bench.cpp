@@ -2,11 +2,11 @@
 // scripts/bench.sh builds this in Release and prints the table with the ratios.
 #include "app/dispatch.hpp"
 #include "app/save_file.hpp"
+#include "bench/bench_popups.hpp"
 #include "bench/fixtures.hpp"
 #include "core/durable_files.hpp"
 #include "core/files.hpp"
 #include "core/history.hpp"
-#include "core/popups.hpp"
 #include "core/state.hpp"
 #include "midi/transform.hpp"
 #include "midi/writer.hpp"
@@ -77,66 +77,10 @@ midi::RowList readRows(const std::string& path) {
     return core::parseMidiFile(path).rows;
 }
 
-// Answers every popup at once, as a user who always agrees.
-class AgreeingPopups : public core::Popups {
-public:
-    std::string move_target = "1";
-    void message(std::string_view, core::PopupLook) override {}
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return move_target;
-    }
-    std::optional<std::string> chooseFolder(std::string_view, std::string_view,
-                                            core::PopupLook) override {
-        return std::nullopt;
-    }
-    std::string yesNo(std::string_view) override { return "Yes"; }
-    std::optional<midi::CommandRow> editRow(std::string_view, int cmd,
-                                            const core::RowEditorPrefill&) override {
-        return midi::makeCommandRow("CC7: Volume: 100 CH:0", cmd, 7, 100, 0);
-    }
-    std::optional<std::string> chooseFileToOpen(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFileToSave(std::string_view, std::string_view proposed,
-                                                std::string_view) override {
-        return std::string(proposed);
-    }
-    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>&,
-                                                const std::vector<std::string>&,
-                                                const core::PortChoice&) override {
-        return std::nullopt;
-    }
-    // Each row to another channel than the last transform put it on, with a velocity; or the
-    // given choice.
-    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
-                                                       std::size_t) override {
-        if (given_transform) {
-            return given_transform;
-        }
-        core::TransformChoice choice = proposed;
-        transform_channel = transform_channel == 2 ? 3 : 2;
-        choice.transform.channel = midi::ChannelMove{std::nullopt, transform_channel};
-        choice.transform.velocity = midi::SetVelocity{transform_channel == 2 ? 90 : 100};
-        return choice;
-    }
-    int transform_channel = 3;
-    std::optional<core::TransformChoice> given_transform;
-    bool waitFor(std::string_view,
-                 const std::function<std::optional<double>()>& progress) override {
-        while (progress()) {
-        }
-        return true;
-    }
-    bool waitUntilDone(std::string_view,
-                       const std::function<std::optional<std::string>()>&) override {
-        return false;
-    }
-};
-
 // A shown main window over the editor's state, as the running editor has it.
 struct Editor {
     core::EditorState state;
-    AgreeingPopups popups;
+    bench::BenchPopups popups;
     std::ostringstream console;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<core::Context> context;

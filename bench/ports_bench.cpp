@@ -2,9 +2,9 @@
 // driver): a capture flooded with messages into a long row list, and the pace of Send All Rows
 // as the far end sees it. scripts/bench.sh prints them beside their baselines.
 #include "app/dispatch.hpp"
+#include "bench/bench_popups.hpp"
 #include "bench/fixtures.hpp"
 #include "core/events.hpp"
-#include "core/popups.hpp"
 #include "core/state.hpp"
 #include "midi/reader.hpp"
 #include "ports/port_commands.hpp"
@@ -39,63 +39,19 @@ constexpr std::chrono::microseconds JACK_PERIOD{2'667};
 std::unique_ptr<JackServer> jack;
 std::string no_jack_reason;
 
-// Answers nothing a benchmark should ask; a wait polls, as the window's does.
-class BenchPopups : public core::Popups {
-public:
-    std::vector<std::string> messages;
-
-    void message(std::string_view text, core::PopupLook) override { messages.emplace_back(text); }
-    std::optional<std::string> prompt(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(std::string_view, std::string_view,
-                                            core::PopupLook) override {
-        return std::nullopt;
-    }
-    std::string yesNo(std::string_view) override { return {}; }
-    std::optional<midi::CommandRow> editRow(std::string_view, int,
-                                            const core::RowEditorPrefill&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFileToOpen(std::string_view, std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFileToSave(std::string_view, std::string_view,
-                                                std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>&,
-                                                const std::vector<std::string>&,
-                                                const core::PortChoice&) override {
-        return std::nullopt;
-    }
-    std::optional<core::TransformChoice> transformRows(const core::TransformChoice&,
-                                                       std::size_t) override {
-        return std::nullopt;
-    }
-    bool waitFor(std::string_view,
-                 const std::function<std::optional<double>()>& progress) override {
-        while (progress()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    bool waitUntilDone(std::string_view,
-                       const std::function<std::optional<std::string>()>&) override {
-        return false;
-    }
-};
-
 // A shown main window over a .srq file's rows, with the real ports under the commands.
 struct Editor {
     core::EditorState state;
-    BenchPopups popups;
+    bench::BenchPopups popups;
     std::ostringstream console;
     ports::RtMidiPorts midi_ports;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<core::Context> context;
 
     explicit Editor(midi::RowList rows) {
+        // Nothing a benchmark should ask is answered; a wait polls, as the window's does.
+        popups.agreeing = false;
+        popups.wait_poll_pause = 1ms;
         state.STARTING_PATH = core::TreeKey("/card/syx");
         state.selected_type = {std::string(core::FILE)};
         state.selected_path = core::TreeKey("/card/syx/take.srq");
@@ -230,8 +186,8 @@ void BM_Capture(benchmark::State& bench_state) {
         editor.state.history.clear();
     }
     editor.window->setEventHandler({});
-    if (!editor.popups.messages.empty()) {
-        bench_state.SkipWithError(("popup: " + editor.popups.messages.front()).c_str());
+    if (editor.popups.first_message) {
+        bench_state.SkipWithError(("popup: " + *editor.popups.first_message).c_str());
     }
     const double total = std::accumulate(batch_ms.begin(), batch_ms.end(), 0.0);
     bench_state.counters["batches"] = static_cast<double>(batch_ms.size());
@@ -315,8 +271,8 @@ void BM_SendRate(benchmark::State& bench_state) {
             carried_bytes += static_cast<double>(received - arrivals.back().bytes);
         }
     }
-    if (!editor.popups.messages.empty()) {
-        bench_state.SkipWithError(("popup: " + editor.popups.messages.front()).c_str());
+    if (editor.popups.first_message) {
+        bench_state.SkipWithError(("popup: " + *editor.popups.first_message).c_str());
     }
     const double us_per_byte = carried_bytes > 0 ? span_us / carried_bytes : 0;
     bench_state.counters["us_per_byte"] = us_per_byte;

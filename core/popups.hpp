@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/ports_request.hpp"
+#include "core/transform_request.hpp"
 #include "midi/rows.hpp"
-#include "midi/transform.hpp"
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
+#include <variant>
 
 namespace core {
 
@@ -26,21 +27,15 @@ struct RowEditorPrefill {
     std::optional<int> channel; // 1..16, as the user counts channels
 };
 
-// The MIDI ports chosen for the run, by the names listed; an empty name is "None".
-struct PortChoice {
-    std::string output;
-    std::string input;
-    friend bool operator==(const PortChoice&, const PortChoice&) = default;
-};
+// The feature dialogs, one request for each; each request names its answer, declared beside
+// it. A new dialog is one more alternative here, run by app::runFeatureDialog.
+using Request = std::variant<PortsRequest, TransformRequest>;
 
-// What the "Transform Rows..." dialog asks: the rows, by the numbers the list shows them with
-// (from 1), and what to do to them.
-struct TransformChoice {
-    std::size_t from_row = 1;
-    std::size_t to_row = 1;
-    midi::RowTransform transform;
-    friend bool operator==(const TransformChoice&, const TransformChoice&) = default;
+template <class> struct AnswersTo;
+template <class... Requests> struct AnswersTo<std::variant<Requests...>> {
+    using type = std::variant<typename Requests::Answer...>;
 };
+using Answer = AnswersTo<Request>::type;
 
 // Every popup a handler shows, and the row editor, go through this one interface, so that a
 // test can script the answers. Only the real implementation ever runs a dialog.
@@ -70,14 +65,8 @@ public:
     // there is replaced. The path, or nothing when cancelled.
     virtual std::optional<std::string>
     chooseFileToSave(std::string_view text, std::string_view proposed, std::string_view filter) = 0;
-    // The "MIDI Ports..." dialog over the ports found: the new choice, or nothing when cancelled.
-    virtual std::optional<PortChoice> choosePorts(const std::vector<std::string>& outputs,
-                                                  const std::vector<std::string>& inputs,
-                                                  const PortChoice& current) = 0;
-    // The "Transform Rows..." dialog over a list of row_count rows, opening with proposed: the
-    // choice, or nothing when cancelled.
-    virtual std::optional<TransformChoice> transformRows(const TransformChoice& proposed,
-                                                         std::size_t row_count) = 0;
+    // A feature dialog: the answer its request names, or nothing when cancelled.
+    virtual std::optional<Answer> ask(const Request& request) = 0;
     // Waits for work running on another thread, the window painted but taking no input. The
     // work reports how far it is (0 to 1), or nothing once it is over; asked a few dozen times
     // a second. Work still running after a second shows text with a progress bar and Cancel.
@@ -90,5 +79,16 @@ public:
     virtual bool waitUntilDone(std::string_view text,
                                const std::function<std::optional<std::string>()>& status) = 0;
 };
+
+// Asks popups through its one entry for a feature dialog and gives the answer as that request's
+// own type.
+template <class FeatureRequest>
+std::optional<typename FeatureRequest::Answer> ask(Popups& popups, FeatureRequest request) {
+    auto answer = popups.ask(Request(std::move(request)));
+    if (!answer) {
+        return std::nullopt;
+    }
+    return std::get<typename FeatureRequest::Answer>(std::move(*answer));
+}
 
 } // namespace core

@@ -154,7 +154,7 @@ void choosePorts(core::Context& context, const core::Event& /*event*/) {
         inputs = context.ports->inputNames();
     }
     core::MidiSession& midi = context.state.midi;
-    const auto choice = context.popups.choosePorts(outputs, inputs, midi.chosen);
+    const auto choice = core::ask(context.popups, core::PortsRequest{outputs, inputs, midi.chosen});
     if (!choice) {
         return;
     }

@@ -207,7 +207,8 @@ void transformRows(core::Context& context, const core::Event& event) {
     }
     core::TransformChoice proposed{1, rows.size(), {}};
     for (;;) {
-        const auto choice = context.popups.transformRows(proposed, rows.size());
+        const auto choice =
+            core::ask(context.popups, core::TransformRequest{proposed, rows.size()});
         if (!choice) {
             return;
         }

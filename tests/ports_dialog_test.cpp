@@ -1,5 +1,7 @@
+#include "app/feature_dialogs.hpp"
 #include "midi_test_support.hpp"
 #include "ports/ports_dialog.hpp"
+#include "ui/qt_popups.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,6 +220,24 @@ TEST_F(PortsDialogTest, OpensOnTheOutputAndTabGoesToTheInputThenTheButtons) {
         EXPECT_EQ(dialog.focusWidget(), &inputCombo(dialog));
     });
     EXPECT_EQ(ports::runPortsDialog(OUTPUTS, INPUTS, CHOSEN), std::nullopt);
+}
+
+// The editor's popups open this dialog for a ports request, through the one entry of every
+// feature dialog, and give back its choice as the request's own answer.
+TEST_F(PortsDialogTest, APortsRequestOpensItAndGetsItsChoice) {
+    ui::QtPopups popups;
+    EXPECT_EQ(core::ask(popups, core::PortsRequest{OUTPUTS, INPUTS, CHOSEN}), std::nullopt)
+        << "no dialog without the feature dialogs given";
+    popups.setFeatureDialogs(
+        [](const core::Request& request) { return app::runFeatureDialog(request, nullptr); });
+    whenDialogOpens([](QWidget& dialog) {
+        QTest::keyClick(&outputCombo(dialog), Qt::Key_Up);
+        clickOn(dialog, "popupOk");
+    });
+    EXPECT_EQ(core::ask(popups, core::PortsRequest{OUTPUTS, INPUTS, CHOSEN}),
+              (core::PortChoice{"Synth:Port 1", "Keys:In"}));
+    whenDialogOpens([](QWidget& dialog) { clickOn(dialog, "popupCancel"); });
+    EXPECT_EQ(core::ask(popups, core::PortsRequest{OUTPUTS, INPUTS, CHOSEN}), std::nullopt);
 }
 
 } // namespace

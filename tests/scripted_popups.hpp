@@ -12,12 +12,13 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // One popup as the user saw it.
 struct PopupCall {
     std::string kind; // "message", "startup message", "prompt", "chooser", "startup chooser",
-                      // "yes/no", "editor", "transform", "until done"
+                      // "yes/no", "editor", "ports", "transform", "until done"
     std::string text;
     friend bool operator==(const PopupCall&, const PopupCall&) = default;
     friend std::ostream& operator<<(std::ostream& out, const PopupCall& call) {
@@ -90,31 +91,9 @@ public:
         save_proposals.emplace_back(proposed);
         return answer("save file", text);
     }
-    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
-                                                const std::vector<std::string>& inputs,
-                                                const core::PortChoice&) override {
-        calls.push_back({"ports", ""});
-        ports_offered.push_back(outputs);
-        ports_offered.push_back(inputs);
-        if (port_choices.empty()) {
-            ADD_FAILURE() << "ports dialog opened without a scripted choice";
-            return std::nullopt;
-        }
-        auto choice = std::move(port_choices.front());
-        port_choices.pop_front();
-        return choice;
-    }
-    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
-                                                       std::size_t row_count) override {
-        calls.push_back({"transform", std::to_string(row_count) + " rows"});
-        transform_proposals.push_back(proposed);
-        if (transforms.empty()) {
-            ADD_FAILURE() << "transform dialog opened without a scripted choice";
-            return std::nullopt;
-        }
-        auto choice = std::move(transforms.front());
-        transforms.pop_front();
-        return choice;
+    // Each feature dialog answered from its own queue.
+    std::optional<core::Answer> ask(const core::Request& request) override {
+        return std::visit([this](const auto& feature) { return answerFeature(feature); }, request);
     }
     bool waitFor(std::string_view text,
                  const std::function<std::optional<double>()>& progress) override {
@@ -161,6 +140,31 @@ public:
     }
 
 private:
+    std::optional<core::Answer> answerFeature(const core::PortsRequest& request) {
+        calls.push_back({"ports", ""});
+        ports_offered.push_back(request.outputs);
+        ports_offered.push_back(request.inputs);
+        return next(port_choices, "ports dialog");
+    }
+    std::optional<core::Answer> answerFeature(const core::TransformRequest& request) {
+        calls.push_back({"transform", std::to_string(request.row_count) + " rows"});
+        transform_proposals.push_back(request.proposed);
+        return next(transforms, "transform dialog");
+    }
+    template <class Chosen>
+    static std::optional<core::Answer> next(std::deque<std::optional<Chosen>>& queue,
+                                            const char* dialog) {
+        if (queue.empty()) {
+            ADD_FAILURE() << dialog << " opened without a scripted choice";
+            return std::nullopt;
+        }
+        auto choice = std::move(queue.front());
+        queue.pop_front();
+        if (!choice) {
+            return std::nullopt;
+        }
+        return core::Answer(std::move(*choice));
+    }
     std::optional<std::string> answer(const char* kind, std::string_view text) {
         calls.push_back({kind, std::string(text)});
         if (answers.empty()) {

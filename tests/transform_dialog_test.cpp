@@ -1,5 +1,6 @@
 // The Transform Rows dialog, alone and inside the real window over a copy of the sample card.
 #include "app/dispatch.hpp"
+#include "app/feature_dialogs.hpp"
 #include "app/focus_returning_popups.hpp"
 #include "app/qt_editor.hpp"
 #include "core/events.hpp"
@@ -161,10 +162,9 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
 struct EditorWithDialogs {
     explicit EditorWithDialogs(const std::string& root)
         : window(app::openMainWindow(state, core::TreeKey(root))) {
-        qt_popups.setRowTransformer(
-            [this](const core::TransformChoice& proposed, std::size_t row_count) {
-                return rows::runTransformDialog(proposed, row_count, window.get());
-            });
+        qt_popups.setFeatureDialogs([this](const core::Request& request) {
+            return app::runFeatureDialog(request, window.get());
+        });
         window->setEventHandler(
             [this](const std::string& key) { app::dispatch(context, window->eventFor(key)); });
         window->show();

@@ -364,29 +364,15 @@ std::optional<std::string> QtPopups::chooseFileToSave(std::string_view text,
     return runFileDialog(parent_.data(), text, filter, QFileDialog::AcceptSave, proposed);
 }
 
-std::optional<core::PortChoice> QtPopups::choosePorts(const std::vector<std::string>& outputs,
-                                                      const std::vector<std::string>& inputs,
-                                                      const core::PortChoice& current) {
-    if (!port_chooser_) {
+std::optional<core::Answer> QtPopups::ask(const core::Request& request) {
+    if (!feature_dialogs_) {
         return std::nullopt;
     }
-    return port_chooser_(outputs, inputs, current);
+    return feature_dialogs_(request);
 }
 
-void QtPopups::setPortChooser(PortChooser chooser) {
-    port_chooser_ = std::move(chooser);
-}
-
-std::optional<core::TransformChoice> QtPopups::transformRows(const core::TransformChoice& proposed,
-                                                             std::size_t row_count) {
-    if (!row_transformer_) {
-        return std::nullopt;
-    }
-    return row_transformer_(proposed, row_count);
-}
-
-void QtPopups::setRowTransformer(RowTransformer transformer) {
-    row_transformer_ = std::move(transformer);
+void QtPopups::setFeatureDialogs(FeatureDialogs dialogs) {
+    feature_dialogs_ = std::move(dialogs);
 }
 
 bool QtPopups::waitFor(std::string_view text,

@@ -20,11 +20,9 @@ class QtPopups : public core::Popups {
 public:
     using RowEditor = std::function<std::optional<midi::CommandRow>(
         std::string_view title, int cmd, const core::RowEditorPrefill& prefill)>;
-    using PortChooser = std::function<std::optional<core::PortChoice>(
-        const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
-        const core::PortChoice& current)>;
-    using RowTransformer = std::function<std::optional<core::TransformChoice>(
-        const core::TransformChoice& proposed, std::size_t row_count)>;
+    // Runs the feature dialog a request names; the dialogs live in the feature folders, out of
+    // ui/'s reach.
+    using FeatureDialogs = std::function<std::optional<core::Answer>(const core::Request&)>;
 
     // How long a wait keeps the window painted but taking no input before it shows the
     // progress dialog with Cancel: a send shorter than that flashes no dialog past.
@@ -50,13 +48,8 @@ public:
                                                 std::string_view filter) override;
     std::optional<std::string> chooseFileToSave(std::string_view text, std::string_view proposed,
                                                 std::string_view filter) override;
-    // Runs the dialog given to setPortChooser; nothing without one.
-    std::optional<core::PortChoice> choosePorts(const std::vector<std::string>& outputs,
-                                                const std::vector<std::string>& inputs,
-                                                const core::PortChoice& current) override;
-    // Runs the dialog given to setRowTransformer; nothing without one.
-    std::optional<core::TransformChoice> transformRows(const core::TransformChoice& proposed,
-                                                       std::size_t row_count) override;
+    // Runs the dialogs given to setFeatureDialogs; nothing without them.
+    std::optional<core::Answer> ask(const core::Request& request) override;
     // The progress dialog, shown once the work outlasts the quiet time, is named
     // "popupProgress", its Cancel button "popupCancel".
     bool waitFor(std::string_view text,
@@ -66,8 +59,7 @@ public:
                        const std::function<std::optional<std::string>()>& status) override;
 
     void setRowEditor(RowEditor editor);
-    void setPortChooser(PortChooser chooser);
-    void setRowTransformer(RowTransformer transformer);
+    void setFeatureDialogs(FeatureDialogs dialogs);
     // Folders offered one click away in the side bar of the folder chooser, such as the
     // syx folders of the cards that are plugged in.
     void setChooserShortcuts(std::vector<std::string> folders);
@@ -76,8 +68,7 @@ private:
     QPointer<QWidget> parent_;
     std::chrono::milliseconds quiet_time_;
     RowEditor row_editor_;
-    PortChooser port_chooser_;
-    RowTransformer row_transformer_;
+    FeatureDialogs feature_dialogs_;
     std::vector<std::string> chooser_shortcuts_;
 };
 

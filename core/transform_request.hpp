@@ -1,0 +1,25 @@
+#pragma once
+
+#include "midi/transform.hpp"
+
+#include <cstddef>
+
+namespace core {
+
+// What the "Transform Rows..." dialog asks: the rows, by the numbers the list shows them with
+// (from 1), and what to do to them.
+struct TransformChoice {
+    std::size_t from_row = 1;
+    std::size_t to_row = 1;
+    midi::RowTransform transform;
+    friend bool operator==(const TransformChoice&, const TransformChoice&) = default;
+};
+
+// The "Transform Rows..." dialog over a list of row_count rows, opening with proposed.
+struct TransformRequest {
+    using Answer = TransformChoice;
+    TransformChoice proposed;
+    std::size_t row_count = 0;
+};
+
+} // namespace core
