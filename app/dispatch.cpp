@@ -19,48 +19,88 @@ namespace {
 
 namespace events = core::events;
 
-constexpr std::array DISPATCH_TABLE = {
-    DispatchEntry{events::TREE, onTreeEvent},
-    DispatchEntry{events::NEW_FOLDER, tree::newFolder},
-    DispatchEntry{events::NEW_FILE, tree::newFile},
-    DispatchEntry{events::RENAME_FILE, tree::renameFile},
-    DispatchEntry{events::MOVE_FILE, tree::moveFile},
-    DispatchEntry{events::COPY_FILE, tree::copyFile},
-    DispatchEntry{events::DELETE_FILE, tree::deleteFile},
-    DispatchEntry{events::IMPORT_MIDI_FILE, tree::importMidiFile},
+bool canUndo(const core::EditorState& state) {
+    return state.history.canUndo();
+}
+
+bool canRedo(const core::EditorState& state) {
+    return state.history.canRedo();
+}
+
+bool capturing(const core::EditorState& state) {
+    return state.midi.capture.has_value();
+}
+
+// The first entry with the event's key wins.
+constexpr std::array DISPATCH_TABLE = std::to_array<DispatchEntry>({
+    {.key = events::TREE, .handler = onTreeEvent},
+    {.key = events::NEW_FOLDER, .handler = tree::newFolder},
+    {.key = events::NEW_FILE, .handler = tree::newFile},
+    {.key = events::RENAME_FILE, .handler = tree::renameFile},
+    {.key = events::MOVE_FILE, .handler = tree::moveFile},
+    {.key = events::COPY_FILE, .handler = tree::copyFile},
+    {.key = events::DELETE_FILE, .handler = tree::deleteFile},
+    {.key = events::IMPORT_MIDI_FILE, .handler = tree::importMidiFile},
     // Only reads the card and the rows stay as they are.
-    DispatchEntry{events::BACK_UP_CARD, tree::backUpCard, OnCapture::LeavesRunning},
+    {.key = events::BACK_UP_CARD,
+     .handler = tree::backUpCard,
+     .on_capture = OnCapture::LeavesRunning},
     // A dump's send reads a file only; a receive listens to the input a capture listens to,
     // so it ends the capture first.
-    DispatchEntry{events::SEND_SYX_FILE, ports::sendSyxFile, OnCapture::LeavesRunning},
-    DispatchEntry{events::RECEIVE_SYX_FILE, ports::receiveSyxFile},
-    DispatchEntry{events::NEW_ROW, rows::newRow},
-    DispatchEntry{events::MOVE_ROW, rows::moveRow},
-    DispatchEntry{events::COPY_ROW, rows::copyRow},
-    DispatchEntry{events::DELETE_ROW, rows::deleteRow},
-    DispatchEntry{events::EDIT_ROW, rows::editRow},
-    DispatchEntry{events::TRANSFORM_ROWS, rows::transformRows},
-    DispatchEntry{events::EXPORT_MIDI_FILE, rows::exportMidiFile, OnCapture::LeavesRunning},
-    DispatchEntry{events::SAVE_FILE, saveFile},
+    {.key = events::SEND_SYX_FILE,
+     .handler = ports::sendSyxFile,
+     .on_capture = OnCapture::LeavesRunning},
+    {.key = events::RECEIVE_SYX_FILE, .handler = ports::receiveSyxFile},
+    {.key = events::NEW_ROW, .handler = rows::newRow},
+    {.key = events::MOVE_ROW, .handler = rows::moveRow},
+    {.key = events::COPY_ROW, .handler = rows::copyRow},
+    {.key = events::DELETE_ROW, .handler = rows::deleteRow},
+    {.key = events::EDIT_ROW, .handler = rows::editRow},
+    {.key = events::TRANSFORM_ROWS, .handler = rows::transformRows},
+    {.key = events::EXPORT_MIDI_FILE,
+     .handler = rows::exportMidiFile,
+     .on_capture = OnCapture::LeavesRunning},
+    {.key = events::SAVE_FILE, .handler = saveFile},
+    // Both end the loop and stop a capture on the way.
+    {.key = events::QUIT, .ends_loop = true},
+    {.key = events::WINDOW_CLOSED, .ends_loop = true},
     // Keyboard only: no button raises these.
-    DispatchEntry{events::MOVE_ROW_UP, rows::moveRowUp},
-    DispatchEntry{events::MOVE_ROW_DOWN, rows::moveRowDown},
-    DispatchEntry{events::UNDO, rows::undoRowChange},
-    DispatchEntry{events::REDO, rows::redoRowChange},
-    DispatchEntry{events::FIND, rows::findRow, OnCapture::LeavesRunning},
-    DispatchEntry{events::FIND_NEXT, rows::findNextRow, OnCapture::LeavesRunning},
-    DispatchEntry{events::MIDI_PORTS, ports::choosePorts},
-    DispatchEntry{events::SEND_ROW, ports::sendRow, OnCapture::LeavesRunning},
-    DispatchEntry{events::SEND_ALL_ROWS, ports::sendAllRows, OnCapture::LeavesRunning},
-    DispatchEntry{events::CAPTURE, ports::toggleCapture, OnCapture::LeavesRunning},
-    DispatchEntry{events::STOP_CAPTURE, ports::stopCaptureKey, OnCapture::LeavesRunning},
+    {.key = events::MOVE_ROW_UP, .handler = rows::moveRowUp},
+    {.key = events::MOVE_ROW_DOWN, .handler = rows::moveRowDown},
+    {.key = events::UNDO, .handler = rows::undoRowChange, .available = canUndo},
+    {.key = events::REDO, .handler = rows::redoRowChange, .available = canRedo},
+    {.key = events::FIND, .handler = rows::findRow, .on_capture = OnCapture::LeavesRunning},
+    {.key = events::FIND_NEXT,
+     .handler = rows::findNextRow,
+     .on_capture = OnCapture::LeavesRunning},
+    {.key = events::MIDI_PORTS, .handler = ports::choosePorts},
+    {.key = events::SEND_ROW, .handler = ports::sendRow, .on_capture = OnCapture::LeavesRunning},
+    {.key = events::SEND_ALL_ROWS,
+     .handler = ports::sendAllRows,
+     .on_capture = OnCapture::LeavesRunning},
+    {.key = events::CAPTURE,
+     .handler = ports::toggleCapture,
+     .on_capture = OnCapture::LeavesRunning,
+     .under_way = capturing},
+    {.key = events::STOP_CAPTURE,
+     .handler = ports::stopCaptureKey,
+     .on_capture = OnCapture::LeavesRunning},
     // Raised by a capture's input, through the window.
-    DispatchEntry{events::CAPTURE_ARRIVED, ports::takeCapturedRows, OnCapture::LeavesRunning},
+    {.key = events::CAPTURE_ARRIVED,
+     .handler = ports::takeCapturedRows,
+     .on_capture = OnCapture::LeavesRunning},
     // Raised by drops.
-    DispatchEntry{events::DROP_ROW, rows::dropRow},
-    DispatchEntry{events::DROP_FILE, tree::dropFile},
-    DispatchEntry{events::DROP_FILES, tree::dropFiles},
-};
+    {.key = events::DROP_ROW, .handler = rows::dropRow},
+    {.key = events::DROP_FILE, .handler = tree::dropFile},
+    {.key = events::DROP_FILES, .handler = tree::dropFiles},
+});
+
+const DispatchEntry* entryFor(std::span<const DispatchEntry> table, std::string_view key) {
+    const auto entry =
+        std::find_if(table.begin(), table.end(),
+                     [&](const DispatchEntry& candidate) { return candidate.key == key; });
+    return entry == table.end() ? nullptr : &*entry;
+}
 
 } // namespace
 
@@ -70,18 +110,14 @@ std::span<const DispatchEntry> dispatchTable() {
 
 bool dispatch(core::Context& context, const core::Event& event,
               std::span<const DispatchEntry> table) {
-    const auto entry =
-        std::find_if(table.begin(), table.end(),
-                     [&](const DispatchEntry& candidate) { return candidate.key == event.key; });
-    const bool ends_loop = event.key == events::WINDOW_CLOSED || event.key == events::QUIT;
-    if (context.state.midi.capture &&
-        (ends_loop || (entry != table.end() && entry->on_capture == OnCapture::Stops))) {
+    const DispatchEntry* entry = entryFor(table, event.key);
+    if (context.state.midi.capture && entry && entry->on_capture == OnCapture::Stops) {
         ports::stopCapture(context);
     }
-    if (ends_loop) {
+    if (entry && entry->ends_loop) {
         return false;
     }
-    if (entry != table.end()) {
+    if (entry && entry->handler) {
         try {
             entry->handler(context, event);
         } catch (const std::exception& error) {
@@ -97,17 +133,13 @@ bool dispatch(core::Context& context, const core::Event& event,
 }
 
 bool commandAvailable(const core::EditorState& state, std::string_view key) {
-    if (key == events::UNDO) {
-        return state.history.canUndo();
-    }
-    if (key == events::REDO) {
-        return state.history.canRedo();
-    }
-    return true;
+    const DispatchEntry* entry = entryFor(DISPATCH_TABLE, key);
+    return !entry || !entry->available || entry->available(state);
 }
 
 bool commandUnderWay(const core::EditorState& state, std::string_view key) {
-    return key == events::CAPTURE && state.midi.capture.has_value();
+    const DispatchEntry* entry = entryFor(DISPATCH_TABLE, key);
+    return entry && entry->under_way && entry->under_way(state);
 }
 
 } // namespace app

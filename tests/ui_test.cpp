@@ -604,17 +604,17 @@ TEST_F(MainWindow, EveryButtonsTooltipNamesTheKeysOfItsCommandInTheTable) {
     const core::TreeData tree = sampleTree();
     const midi::RowList rows;
     Window w(&tree, &rows);
-    std::vector<ui::ButtonKey> buttons(ui::FILE_BUTTONS.begin(), ui::FILE_BUTTONS.end());
-    buttons.insert(buttons.end(), ui::ROW_BUTTONS.begin(), ui::ROW_BUTTONS.end());
-    buttons.insert(buttons.end(), ui::BOTTOM_BUTTONS.begin(), ui::BOTTOM_BUTTONS.end());
-    for (const ui::ButtonKey& entry : buttons) {
-        SCOPED_TRACE(entry.key);
-        auto* button = w.find<QPushButton>(std::string(entry.key).c_str());
+    for (const ui::Command& entry : ui::COMMANDS) {
+        if (entry.buttons == ui::Buttons::None) {
+            continue;
+        }
+        SCOPED_TRACE(entry.event);
+        auto* button = w.find<QPushButton>(std::string(entry.event).c_str());
         ASSERT_NE(button, nullptr);
         const QString tooltip = button->toolTip();
         bool any = false;
         for (const ui::Command& command : ui::COMMANDS) {
-            if (command.event != entry.key && command.step_of != entry.key) {
+            if (command.event != entry.event && command.step_of != entry.event) {
                 continue;
             }
             for (const std::string_view key : command.keys) {
@@ -792,9 +792,14 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::events::CAPTURE_ARRIVED)});
     raised.insert(w.events.begin(), w.events.end());
 
+    std::set<std::string> entries;
     std::set<std::string> handled;
     for (const app::DispatchEntry& entry : app::dispatchTable()) {
-        EXPECT_TRUE(handled.insert(std::string(entry.key)).second) << "twice: " << entry.key;
+        EXPECT_TRUE(entries.insert(std::string(entry.key)).second) << "twice: " << entry.key;
+        EXPECT_EQ(entry.handler == nullptr, entry.ends_loop) << entry.key;
+        if (entry.handler != nullptr) {
+            handled.insert(std::string(entry.key));
+        }
     }
     // Quit and the closing end the loop; a click in the list changes nothing.
     const std::set<std::string> without_handler{std::string(core::events::QUIT),
@@ -805,6 +810,29 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     }
     for (const std::string& key : handled) {
         EXPECT_TRUE(raised.contains(key)) << "nothing raises " << key;
+    }
+}
+
+// A command's button, keys and menu item (ui's table) and its handler (app's dispatch table) are
+// one row each side, named by its event: neither side has a command the other lacks.
+TEST(CommandTables, EveryCommandHasOneDisplayRowAndOneDispatchEntry) {
+    // Events the window raises that are no command: a click in a view, drops, a capture's
+    // arrivals, the window's closing.
+    const std::set<std::string_view> not_commands{
+        core::events::TREE,     core::events::WINDOW_CLOSED, core::events::CAPTURE_ARRIVED,
+        core::events::DROP_ROW, core::events::DROP_FILE,     core::events::DROP_FILES,
+    };
+    std::set<std::string_view> shown;
+    for (const ui::Command& command : ui::COMMANDS) {
+        EXPECT_TRUE(shown.insert(command.event).second) << "twice: " << command.event;
+    }
+    std::set<std::string_view> dispatched;
+    for (const app::DispatchEntry& entry : app::dispatchTable()) {
+        dispatched.insert(entry.key);
+        EXPECT_NE(shown.contains(entry.key), not_commands.contains(entry.key)) << entry.key;
+    }
+    for (const std::string_view event : shown) {
+        EXPECT_TRUE(dispatched.contains(event)) << "no dispatch entry: " << event;
     }
 }
 

@@ -9,47 +9,24 @@
 
 namespace ui {
 
-// A push button of the main window and the event it raises. Its tooltip names the keys that
-// COMMANDS gives the same event (keysText).
-struct ButtonKey {
-    std::string_view caption;
-    std::string_view key;
-};
-
-inline constexpr std::array<ButtonKey, 6> FILE_BUTTONS{{
-    {"New Folder", core::events::NEW_FOLDER},
-    {"New File", core::events::NEW_FILE},
-    {"Rename", core::events::RENAME_FILE},
-    {"Move", core::events::MOVE_FILE},
-    {"Copy", core::events::COPY_FILE},
-    {"Delete", core::events::DELETE_FILE},
-}};
-
-inline constexpr std::array<ButtonKey, 5> ROW_BUTTONS{{
-    {"Edit", core::events::EDIT_ROW},
-    {"New", core::events::NEW_ROW},
-    {"Move", core::events::MOVE_ROW},
-    {"Copy", core::events::COPY_ROW},
-    {"Delete", core::events::DELETE_ROW},
-}};
-
-// The bottom row's two buttons, which have no key and raise their captions.
-inline constexpr std::array<ButtonKey, 2> BOTTOM_BUTTONS{{
-    {"Quit", core::events::QUIT},
-    {"Save File", core::events::SAVE_FILE},
-}};
-
 // Where a key works: anywhere in the window, or only while the tree or the list has focus.
 enum class KeyScope { Window, Tree, List };
 
 // Which context menu lists a command, if any.
 enum class Menu { None, Tree, List };
 
-// A command as the keyboard and the context menus reach it, raising the same event as its
-// button where it has one. A menu lists its commands in this table's order, with a separator
-// where the group changes, and shows each one's first key beside it.
+// Which row of push buttons has a command's button, if any: the file and folder buttons left of
+// the tree, the row buttons right of the list, or the bottom row (Quit left, Save File right).
+enum class Buttons { None, File, Row, Bottom };
+
+// A command as its button, its keys and the context menus show it; app's dispatch table names
+// the same event with its handler. A button row and a menu list their commands in this table's
+// order, a menu with a separator where the group changes and each one's first key beside it.
+// A button's tooltip names the command's keys (keysText).
 struct Command {
     std::string_view event;
+    Buttons buttons = Buttons::None;
+    std::string_view button{};              // the button's caption
     std::array<std::string_view, 3> keys{}; // as QKeySequence reads them; the rest empty
     KeyScope scope = KeyScope::Window;
     Menu menu = Menu::None;
@@ -62,13 +39,35 @@ struct Command {
     std::string_view step_of{};
 };
 
-inline constexpr std::array<Command, 30> COMMANDS{{
-    {.event = core::events::NEW_FOLDER, .menu = Menu::Tree, .caption = "New Folder"},
-    {.event = core::events::NEW_FILE, .menu = Menu::Tree, .caption = "New File"},
-    {.event = core::events::RENAME_FILE, .menu = Menu::Tree, .caption = "Rename"},
-    {.event = core::events::MOVE_FILE, .menu = Menu::Tree, .caption = "Move"},
-    {.event = core::events::COPY_FILE, .menu = Menu::Tree, .caption = "Copy"},
+inline constexpr std::array COMMANDS{std::to_array<Command>({
+    {.event = core::events::NEW_FOLDER,
+     .buttons = Buttons::File,
+     .button = "New Folder",
+     .menu = Menu::Tree,
+     .caption = "New Folder"},
+    {.event = core::events::NEW_FILE,
+     .buttons = Buttons::File,
+     .button = "New File",
+     .menu = Menu::Tree,
+     .caption = "New File"},
+    {.event = core::events::RENAME_FILE,
+     .buttons = Buttons::File,
+     .button = "Rename",
+     .menu = Menu::Tree,
+     .caption = "Rename"},
+    {.event = core::events::MOVE_FILE,
+     .buttons = Buttons::File,
+     .button = "Move",
+     .menu = Menu::Tree,
+     .caption = "Move"},
+    {.event = core::events::COPY_FILE,
+     .buttons = Buttons::File,
+     .button = "Copy",
+     .menu = Menu::Tree,
+     .caption = "Copy"},
     {.event = core::events::DELETE_FILE,
+     .buttons = Buttons::File,
+     .button = "Delete",
      .keys = {"Delete"},
      .scope = KeyScope::Tree,
      .menu = Menu::Tree,
@@ -93,17 +92,31 @@ inline constexpr std::array<Command, 30> COMMANDS{{
      .caption = "Import MIDI File..."},
 
     {.event = core::events::EDIT_ROW,
+     .buttons = Buttons::Row,
+     .button = "Edit",
      .keys = {"Return", "Enter", "F2"},
      .scope = KeyScope::List,
      .menu = Menu::List,
      .caption = "Edit Row"},
     {.event = core::events::NEW_ROW,
+     .buttons = Buttons::Row,
+     .button = "New",
      .keys = {"Insert", "Ctrl+N"},
      .menu = Menu::List,
      .caption = "New Row"},
-    {.event = core::events::MOVE_ROW, .menu = Menu::List, .caption = "Move Row"},
-    {.event = core::events::COPY_ROW, .menu = Menu::List, .caption = "Copy Row"},
+    {.event = core::events::MOVE_ROW,
+     .buttons = Buttons::Row,
+     .button = "Move",
+     .menu = Menu::List,
+     .caption = "Move Row"},
+    {.event = core::events::COPY_ROW,
+     .buttons = Buttons::Row,
+     .button = "Copy",
+     .menu = Menu::List,
+     .caption = "Copy Row"},
     {.event = core::events::DELETE_ROW,
+     .buttons = Buttons::Row,
+     .button = "Delete",
      .keys = {"Delete"},
      .scope = KeyScope::List,
      .menu = Menu::List,
@@ -164,9 +177,13 @@ inline constexpr std::array<Command, 30> COMMANDS{{
      .keys = {"Ctrl+Down"},
      .scope = KeyScope::List,
      .step_of = core::events::MOVE_ROW},
-    {.event = core::events::SAVE_FILE, .keys = {"Ctrl+S"}},
-    {.event = core::events::QUIT, .keys = {"Ctrl+Q"}},
-}};
+    // Quit before Save File: the bottom row has Quit on its left.
+    {.event = core::events::QUIT, .buttons = Buttons::Bottom, .button = "Quit", .keys = {"Ctrl+Q"}},
+    {.event = core::events::SAVE_FILE,
+     .buttons = Buttons::Bottom,
+     .button = "Save File",
+     .keys = {"Ctrl+S"}},
+})};
 
 namespace detail {
 
@@ -194,6 +211,17 @@ inline std::string_view whereText(KeyScope scope) {
 }
 
 } // namespace detail
+
+// The commands that have a button in the given row, in the row's order.
+inline std::vector<const Command*> buttonsIn(Buttons row) {
+    std::vector<const Command*> commands;
+    for (const Command& command : COMMANDS) {
+        if (command.buttons == row) {
+            commands.push_back(&command);
+        }
+    }
+    return commands;
+}
 
 // The keys of an event as a button's tooltip names them, from COMMANDS: "Insert or Ctrl+N",
 // "Delete in the list", "Ctrl+Up and Ctrl+Down move by one in the list"; empty when none.

@@ -155,14 +155,14 @@ MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tre
         connect(button, &QPushButton::clicked, this, [this, key] { raiseEvent(key); });
         return button;
     };
-    auto makeButtons = [&makeButton](const auto& table, const QString& group_tooltip) {
+    auto makeButtons = [&makeButton](Buttons row, const QString& group_tooltip) {
         std::vector<QPushButton*> buttons;
-        for (const ButtonKey& entry : table) {
+        for (const Command* command : buttonsIn(row)) {
             QString tooltip = group_tooltip;
-            if (const std::string keys = keysText(entry.key); !keys.empty()) {
+            if (const std::string keys = keysText(command->event); !keys.empty()) {
                 tooltip += QStringLiteral(" (") + qtText(keys) + QStringLiteral(")");
             }
-            auto* button = makeButton(qtText(entry.caption), entry.key, tooltip);
+            auto* button = makeButton(qtText(command->button), command->event, tooltip);
             button->setAccessibleDescription(tooltip);
             buttons.push_back(button);
         }
@@ -218,8 +218,8 @@ MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tre
 
     auto* middle = new QHBoxLayout;
     // "&&" shows one "&": a single one would mark the next letter as a shortcut.
-    const auto file_buttons = makeButtons(FILE_BUTTONS, file_tooltip);
-    const auto row_buttons = makeButtons(ROW_BUTTONS, row_tooltip);
+    const auto file_buttons = makeButtons(Buttons::File, file_tooltip);
+    const auto row_buttons = makeButtons(Buttons::Row, row_tooltip);
     middle->addWidget(buttonGroup(QStringLiteral("File && Folder"), file_tooltip, file_buttons));
     middle->addWidget(tree_view_);
     middle->addWidget(list_view_);
@@ -230,11 +230,11 @@ MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tre
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     leaveNamelessWhileBlank(*spacer);
     std::vector<QPushButton*> bottom_buttons;
-    for (const ButtonKey& entry : BOTTOM_BUTTONS) {
-        const QString caption = qtText(entry.caption);
+    for (const Command* command : buttonsIn(Buttons::Bottom)) {
+        const QString caption = qtText(command->button);
         bottom_buttons.push_back(
-            makeButton(caption, entry.key,
-                       caption + QStringLiteral(" (") + qtText(keysText(entry.key)) + u')'));
+            makeButton(caption, command->event,
+                       caption + QStringLiteral(" (") + qtText(keysText(command->event)) + u')'));
     }
     auto* quit = bottom_buttons[0];
     auto* save = bottom_buttons[1];
