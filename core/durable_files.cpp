@@ -23,6 +23,10 @@ std::error_code renameAfterLooking(const fs::path& from, const fs::path& to) {
     return code;
 }
 
+fs::path folderOf(const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
 std::error_code removeEntry(const fs::path& path) {
     std::error_code code;
     fs::remove(path, code);
@@ -155,10 +159,6 @@ std::error_code fill(CreatedFile& created, const Content& content) {
         code = std::make_error_code(std::errc::io_error);
     }
     return code;
-}
-
-fs::path folderOf(const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
 // The created file stays, and its name in the folder is made to survive the card being pulled

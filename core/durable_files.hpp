@@ -42,6 +42,9 @@ using RenameCall = std::function<std::error_code(const std::filesystem::path& fr
                                                  const std::filesystem::path& to)>;
 using RemoveCall = std::function<std::error_code(const std::filesystem::path& path)>;
 
+// The folder that holds path, whose listing a change of its name must reach: "." for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& path);
+
 // Removes a file or an empty folder; nothing there is no error.
 std::error_code removeEntry(const std::filesystem::path& path);
 

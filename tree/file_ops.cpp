@@ -22,15 +22,11 @@ core::FileError renameError(std::string_view from, std::string_view to, std::err
     return core::fileError(about_target ? to : from, code);
 }
 
-fs::path folderOf(const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-}
-
 // Makes a rename reach the card: the new name's folder first, so that a card that keeps only one
 // of the two folders holds the entry twice rather than nowhere.
 FileResult keepRenamed(const fs::path& from, std::string_view to) {
-    const fs::path to_folder = folderOf(core::pathFromText(to));
-    const fs::path from_folder = folderOf(from);
+    const fs::path to_folder = core::folderOf(core::pathFromText(to));
+    const fs::path from_folder = core::folderOf(from);
     std::error_code code = core::flushFolder(to_folder);
     if (!code && from_folder.lexically_normal() != to_folder.lexically_normal()) {
         code = core::flushFolder(from_folder);
@@ -40,7 +36,7 @@ FileResult keepRenamed(const fs::path& from, std::string_view to) {
 
 // The change of names in the folder that holds path made to reach the card.
 FileResult keepFolderOf(std::string_view path) {
-    const auto code = core::flushFolder(folderOf(core::pathFromText(path)));
+    const auto code = core::flushFolder(core::folderOf(core::pathFromText(path)));
     return code ? FileResult(core::fileError(path, code)) : std::nullopt;
 }
 
