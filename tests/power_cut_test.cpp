@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -191,8 +193,20 @@ std::uint64_t unmountDrive(Mounted& mounted) {
     if (mounted.pid < 0) {
         return 0;
     }
-    if (::umount2(mounted.mount_point.c_str(), 0) != 0) {
-        ADD_FAILURE() << systemError("umount " + mounted.mount_point.string(), errno);
+    // A worker thread of the command (the backup's) may close its last file a moment after the
+    // command returned: the mount is busy until then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int refused = 0;
+    while (::umount2(mounted.mount_point.c_str(), 0) != 0) {
+        refused = errno;
+        if (refused != EBUSY || std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        refused = 0;
+    }
+    if (refused != 0) {
+        ADD_FAILURE() << systemError("umount " + mounted.mount_point.string(), refused);
         ::umount2(mounted.mount_point.c_str(), MNT_DETACH);
     }
     int status = 0;
