@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <gmock/gmock.h>
 #include <jack/jack.h>
+#include <mutex>
 
 namespace {
 

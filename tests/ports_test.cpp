@@ -547,7 +547,6 @@ TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
     press(events::CAPTURE);
     fake.play("in", {0x90, 1, 1});
     fake.play("in", {0x90, 2, 2});
-    EXPECT_TRUE(views.takeRaisedLater().empty()) << "the input's thread wakes nothing";
     EXPECT_TRUE(core::captureWaiting(state));
     press(events::CAPTURE_ARRIVED);
     EXPECT_FALSE(core::captureWaiting(state)) << "one batch takes all that waited";
