@@ -30,9 +30,6 @@ public:
     // Shows the tree's node of key once the current event is over, its folders opened and
     // scrolled to, without selecting it: the row list stays as it is.
     virtual void revealTreeNodeLater(const core::TreeKey& key) = 0;
-    // Raises the event of key on the window's thread once the events before it are over. The
-    // one call that is safe from any thread: a MIDI input's thread uses it.
-    virtual void raiseLater(std::string_view key) = 0;
 };
 
 } // namespace core

@@ -50,4 +50,17 @@ struct CommandHarness : HandlerHarness {
         console.str("");
         popups.calls.clear();
     }
+
+    // Takes in what a running capture received, as the editor's watch on it does each time it
+    // looks.
+    void takeArrivals() {
+        if (core::captureWaiting(state)) {
+            press(core::events::CAPTURE_ARRIVED);
+        }
+    }
+    // Counts the list's and the tree's refreshes from here on, for a test that counts them.
+    void forgetRefreshes() {
+        views.list_refreshes = 0;
+        views.tree_refreshes = 0;
+    }
 };

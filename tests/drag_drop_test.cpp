@@ -1,13 +1,9 @@
 // Drops through the real window, models and handlers, as the user makes them.
-#include "app/dispatch.hpp"
-#include "app/qt_editor.hpp"
 #include "core/events.hpp"
 #include "core/paths.hpp"
 #include "midi_test_support.hpp"
-#include "sample_card.hpp"
-#include "scripted_popups.hpp"
 #include "temp_card.hpp"
-#include "ui/tree_model.hpp"
+#include "window_harness.hpp"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -19,76 +15,23 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 
 namespace {
 
-template <class T> T* widget(ui::MainWindow& window, std::string_view name) {
-    return window.findChild<T*>(
-        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-}
-
-// The editor over a card: the window with its events dispatched to the handlers, popups
-// scripted.
-struct Editor {
-    explicit Editor(const std::string& root)
-        : window_(app::openMainWindow(state, core::TreeKey(root))) {
-        window_->setEventHandler(
-            [this](const std::string& key) { app::dispatch(context, window_->eventFor(key)); });
-        window_->show();
-        window_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    }
-    ~Editor() { window_->hide(); }
-    Editor(const Editor&) = delete;
-    Editor& operator=(const Editor&) = delete;
-
-    ui::MainWindow& window() { return *window_; }
-    QTreeView* tree() { return widget<QTreeView>(*window_, core::events::TREE); }
-    QListView* list() { return widget<QListView>(*window_, core::events::LIST); }
-    // The tree's keys join names with the system's separator.
-    QModelIndex node(const std::string& relative) {
-        auto* model = qobject_cast<ui::TreeModel*>(tree()->model());
-        core::TreeKey key = state.STARTING_PATH;
-        std::istringstream names(relative);
-        for (std::string name; std::getline(names, name, '/');) {
-            key = core::childKey(key, name);
-        }
-        return model->indexForKey(key);
-    }
-    // Selects a node as a click does, which loads a command file's rows.
-    void select(const std::string& relative) {
-        tree()->selectionModel()->setCurrentIndex(node(relative),
-                                                  QItemSelectionModel::ClearAndSelect);
-    }
-    void selectRow(int row) {
-        list()->selectionModel()->setCurrentIndex(list()->model()->index(row, 0),
-                                                  QItemSelectionModel::ClearAndSelect);
-    }
-    void pressCtrlZ() {
-        list()->setFocus();
-        QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
-    }
-
-    core::EditorState state;
-    ScriptedPopups popups;
-    std::ostringstream console;
-    std::unique_ptr<ui::MainWindow> window_;
-    core::Context context{state, popups, *window_, console};
-};
-
 TEST(DragAndDrop, RowOneOntoRowThreeIsMoveRowOneToThreeAndCtrlZPutsItBack) {
-    Editor editor(sampleCard());
+    WindowHarness editor;
+    editor.copySampleCard();
+    editor.start();
     editor.select("Songs/intro.srq");
     const midi::RowList loaded = editor.state.listbox_data;
     ASSERT_GE(loaded.size(), 3U);
 
     editor.selectRow(0);
     editor.popups.answers = {"3"};
-    widget<QPushButton>(editor.window(), core::events::MOVE_ROW)->click();
+    editor.find<QPushButton>(core::events::MOVE_ROW)->click();
     const midi::RowList moved = editor.state.listbox_data;
     ASSERT_NE(moved, loaded);
-    editor.pressCtrlZ();
+    editor.keys("Ctrl+Z");
     ASSERT_EQ(editor.state.listbox_data, loaded);
 
     QAbstractItemModel* rows = editor.list()->model();
@@ -98,7 +41,7 @@ TEST(DragAndDrop, RowOneOntoRowThreeIsMoveRowOneToThreeAndCtrlZPutsItBack) {
     EXPECT_EQ(editor.state.listbox_data, moved);
     EXPECT_EQ(editor.window().selectedRows(), std::vector<std::size_t>{2});
 
-    editor.pressCtrlZ();
+    editor.keys("Ctrl+Z");
     EXPECT_EQ(editor.state.listbox_data, loaded);
     EXPECT_EQ(editor.popups.calls,
               (std::vector<PopupCall>{{"prompt", "Move Row 1 to row number:"}}));
@@ -122,14 +65,15 @@ Qt::DropAction dropFromOutside(QTreeView* tree, const QModelIndex& onto, const Q
 
 // Offered as a move, the file is copied: told "moved", the other program would remove its own.
 TEST(DragAndDrop, FileFromOutsideLandsInTheFolderUnderThePointerNeverOverwriting) {
-    const TempCard card;
+    WindowHarness editor;
+    const TempCard& card = editor.card;
     card.folder("Songs/Live");
     card.file("Songs/a.srq", {1});
     const TempCard outside("_outside");
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(outside.file("a.srq", {2}))),
                    QUrl::fromLocalFile(QString::fromStdString(outside.file("b.srq", {3})))});
-    Editor editor(card.root());
+    editor.start();
     editor.tree()->expand(editor.node("Songs"));
 
     const Qt::DropActions copy_or_move = Qt::CopyAction | Qt::MoveAction;

@@ -1,6 +1,5 @@
-#include "app/dispatch.hpp"
+#include "command_harness.hpp"
 #include "core/history.hpp"
-#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/title.hpp"
 #include "midi_test_support.hpp"
@@ -15,19 +14,20 @@
 
 namespace {
 
-class HistoryTest : public testing::Test, protected HandlerHarness {
+// A file of five notes numbered 1 to 5, open.
+class HistoryTest : public testing::Test, protected CommandHarness {
 protected:
     void SetUp() override {
-        state.selected_type = {"file"};
-        state.selected_path = core::TreeKey("A:/syx/song.srq");
+        midi::RowList notes;
         for (int i = 1; i <= 5; ++i) {
-            state.listbox_data.emplace_back(midi::makeCommandRow(std::to_string(i), 144, i, 64, 0));
+            notes.emplace_back(midi::makeCommandRow("", 144, i, 64, 0));
         }
-    }
-    void press(const std::string& key, std::vector<std::size_t> selection = {}) {
-        app::dispatch(context, {key, {}, std::move(selection)});
+        open(notes);
     }
     std::vector<std::string> rows() const { return describe(state.listbox_data); }
+    int note(std::size_t row) const {
+        return std::get<midi::CommandRow>(state.listbox_data[row]).data1;
+    }
 };
 
 TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
@@ -103,7 +103,7 @@ TEST_F(HistoryTest, NewChangeDropsWhatCouldBeRedone) {
     press("_CopyRow_", {4});
     press("_Redo_");
     EXPECT_EQ(rows().size(), 6u);
-    EXPECT_EQ(midi::displayText(state.listbox_data[0]), "1");
+    EXPECT_EQ(note(0), 1);
 }
 
 TEST_F(HistoryTest, MoveUpAndDownByOneThroughTheMoveRule) {
@@ -112,8 +112,8 @@ TEST_F(HistoryTest, MoveUpAndDownByOneThroughTheMoveRule) {
     press("_MoveRowDown_", {4}); // already last: nothing
     press("_MoveRowUp_", {4});
     std::string order;
-    for (const auto& row : state.listbox_data) {
-        order += midi::displayText(row);
+    for (std::size_t row = 0; row < state.listbox_data.size(); ++row) {
+        order += std::to_string(note(row));
     }
     EXPECT_EQ(order, "21354");
     EXPECT_EQ(views.selected_row, 3u);
@@ -121,7 +121,7 @@ TEST_F(HistoryTest, MoveUpAndDownByOneThroughTheMoveRule) {
 }
 
 TEST_F(HistoryTest, FindSelectsTheNextMatchWrappingAndIgnoringCase) {
-    state.listbox_data = midi::parseMidiData(Bytes{176, 7, 100, 144, 60, 100, 176, 7, 90, 248});
+    open(midi::parseMidiData(Bytes{176, 7, 100, 144, 60, 100, 176, 7, 90, 248}), "find.srq");
     popups.answers = {"volume", "nothing like it"};
     press("_Find_", {0});
     EXPECT_EQ(views.selected_row, 2u);

@@ -1,16 +1,14 @@
 // The RtMidi ports through a real JACK server of the test's own: listing, opening, sending,
 // receiving, and the port commands over them.
+#include "command_harness.hpp"
 #include "core/events.hpp"
 #include "core/files.hpp"
-#include "handler_harness.hpp"
 #include "jack_server.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "ports/midi_systems.hpp"
-#include "ports/port_commands.hpp"
 #include "ports/rtmidi_ports.hpp"
-#include "ports/syx_commands.hpp"
 #include "sample_card.hpp"
 #include "temp_card.hpp"
 
@@ -18,6 +16,7 @@
 #include <condition_variable>
 #include <gmock/gmock.h>
 #include <jack/jack.h>
+#include <mutex>
 
 namespace {
 
@@ -280,19 +279,20 @@ protected:
     void SetUp() override {
         JackServerTest::SetUp();
         editor.context.ports = &rtmidi_ports;
-        editor.state.selected_type = {std::string(core::FILE)};
-        editor.state.selected_path = core::TreeKey("/card/syx/take.srq");
+    }
+    // Opens a file of these rows; the console and the popups count from then on.
+    void openRows(const midi::RowList& rows) {
+        editor.open(rows);
+        editor.forget();
     }
 
-    // Takes in what the capture received each time it asks, until it is done or stopped.
+    // Takes in what the capture received each time the editor looks, until it is done or
+    // stopped.
     void takeCapturedRowsUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + ARRIVAL_LIMIT;
         while (editor.state.midi.capture && !done() &&
                std::chrono::steady_clock::now() < deadline) {
-            if (core::captureWaiting(editor.state)) {
-                ports::takeCapturedRows(editor.context,
-                                        {std::string(core::events::CAPTURE_ARRIVED), {}, {}, {}});
-            }
+            editor.takeArrivals();
             std::this_thread::sleep_for(1ms);
         }
     }
@@ -301,15 +301,16 @@ protected:
     }
 
     ports::RtMidiPorts rtmidi_ports;
-    HandlerHarness editor;
+    // After the ports: its output and capture close before the ports object goes.
+    CommandHarness editor;
 };
 
 TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
-    auto& rows = editor.state.listbox_data;
-    rows = core::parseMidiFile(sampleCard() + "/Songs/verse.srq").rows;
+    midi::RowList rows = core::parseMidiFile(sampleCard() + "/Songs/verse.srq").rows;
     ASSERT_FALSE(rows.empty());
     rows.insert(rows.begin() + 2, midi::MarkerRow{midi::Marker::SPP});
-    midi::RowList sent_rows = rows;
+    openRows(rows);
+    midi::RowList sent_rows = editor.state.listbox_data;
     std::erase(sent_rows, midi::Row{midi::MarkerRow{midi::Marker::SPP}});
     const Bytes expected = midi::encodeRows(sent_rows);
     editor.state.midi.chosen.output = TestInput::LISTED;
@@ -320,7 +321,7 @@ TEST_F(JackCommandsTest, SendAllRowsDeliversWhatSaveFileWritesLessTheSppRows) {
     for (int attempt = 0; attempt < 3 && received != expected; ++attempt) {
         TestInput test_input;
         editor.state.midi.output.reset(); // connected to the input of the attempt before
-        ports::sendAllRows(editor.context, {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
+        editor.press(core::events::SEND_ALL_ROWS);
         received = joined(test_input.waitForBytes(expected.size()));
     }
 
@@ -355,18 +356,16 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
     ASSERT_EQ(captured.size(), 11U);
 
     TestOutput test_output;
-    auto& rows = editor.state.listbox_data;
-    const Bytes before = {0xC0, 0x01, 0xC0, 0x02};
-    rows = midi::parseMidiData(before);
+    const auto& rows = editor.state.listbox_data;
+    openRows(midi::parseMidiData(Bytes{0xC0, 0x01, 0xC0, 0x02}));
     const midi::RowList loaded = rows;
     editor.state.midi.chosen.input = TestOutput::LISTED;
-    const core::Event capture{std::string(core::events::CAPTURE), {}, {0}, {}};
 
-    ports::toggleCapture(editor.context, capture);
+    editor.press(core::events::CAPTURE, {0});
     ASSERT_TRUE(editor.state.midi.capture);
     test_output.send(sent);
     takeCapturedRowsUntil(captured.size());
-    ports::toggleCapture(editor.context, capture);
+    editor.press(core::events::CAPTURE, {0});
 
     midi::RowList expected = {loaded[0]};
     expected.insert(expected.end(), captured.begin(), captured.end());
@@ -376,16 +375,16 @@ TEST_F(JackCommandsTest, CaptureTurnsARecordedStreamIntoRowsAsTheReaderDoes) {
               "Capture from MIDI input Test Output:out (JACK)\n"
               "Capture stopped: 11 rows, 1 system exclusive messages left out\n");
     EXPECT_TRUE(editor.popups.calls.empty()) << editor.popups.calls.front();
-    editor.state.history.undo(rows);
+    editor.press(core::events::UNDO);
     EXPECT_EQ(describe(rows), describe(loaded));
     EXPECT_FALSE(editor.state.history.canUndo());
 }
 
 TEST_F(JackCommandsTest, ACaptureStopsWithTheServersMessageWhenTheServerDies) {
     TestOutput test_output;
+    openRows({});
     editor.state.midi.chosen.input = TestOutput::LISTED;
-    const core::Event capture{std::string(core::events::CAPTURE), {}, {}, {}};
-    ports::toggleCapture(editor.context, capture);
+    editor.press(core::events::CAPTURE);
     ASSERT_TRUE(editor.state.midi.capture);
     test_output.send({{0x90, 0x3C, 0x64}});
     takeCapturedRowsUntil(1);
@@ -451,14 +450,17 @@ TEST_P(JackServerFaultTest, SendAllRowsEndsInAPopupAndLeavesTheRowsAlone) {
     editor.state.midi.send_timings = GetParam().timings;
     // 15,000 bytes: almost five seconds at a cable's pace, half a second at ten times that, and
     // more than RtMidi's JACK buffer holds once nothing empties it.
-    auto& rows = editor.state.listbox_data;
+    midi::RowList notes;
     for (int row = 0; row < 5000; ++row) {
-        rows.push_back(midi::makeCommandRow("", midi::NOTE_ON, row % 128, 100, 0));
+        notes.push_back(midi::makeCommandRow("", midi::NOTE_ON, row % 128, 100, 0));
     }
+    openRows(notes);
+    const auto& rows = editor.state.listbox_data;
     const midi::RowList loaded = rows;
     editor.state.midi.chosen.output = TestInput::LISTED;
 
-    ports::sendAllRows(context, {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
+    dispatchAsTheWindow(context, editor.views,
+                        {std::string(core::events::SEND_ALL_ROWS), {}, {}, {}});
     server->thaw();
 
     EXPECT_FALSE(popups.fault) << "the sending was over before the fault";
@@ -485,9 +487,9 @@ const Messages DUMP = [] {
 }();
 
 TEST_F(JackCommandsTest, SendSyxFileDeliversTheDumpByteForByte) {
-    const TempCard card;
-    card.file("bank.syx", joined(DUMP));
-    editor.state.selected_path = card.key("bank.syx");
+    editor.card.file("bank.syx", joined(DUMP));
+    editor.start();
+    editor.select("bank.syx");
     editor.state.midi.chosen.output = TestInput::LISTED;
     editor.state.midi.send_timings.sysex_pause = 5ms;
 
@@ -495,7 +497,7 @@ TEST_F(JackCommandsTest, SendSyxFileDeliversTheDumpByteForByte) {
     for (int attempt = 0; attempt < ATTEMPTS && received != joined(DUMP); ++attempt) {
         TestInput test_input;
         editor.state.midi.output.reset(); // connected to the input of the attempt before
-        ports::sendSyxFile(editor.context, {std::string(core::events::SEND_SYX_FILE), {}, {}, {}});
+        editor.press(core::events::SEND_SYX_FILE);
         received = joined(test_input.waitForBytes(joined(DUMP).size()));
     }
 
@@ -533,10 +535,8 @@ public:
 
 TEST_F(JackCommandsTest, ReceiveSyxFileSavesADumpPlayedInByteForByte) {
     TestOutput test_output;
-    const TempCard card;
-    editor.state.STARTING_PATH = card.rootKey();
-    editor.state.selected_type = {std::string(core::DIR)};
-    editor.state.selected_path = card.rootKey();
+    const TempCard& card = editor.card;
+    editor.start();
     editor.state.midi.chosen.input = TestOutput::LISTED;
     PlayingPopups popups;
     core::Context context{editor.state, popups, editor.views, editor.console, &rtmidi_ports};

@@ -1,9 +1,9 @@
 #include "allocation_watch.hpp"
 #include "app/dispatch.hpp"
+#include "command_harness.hpp"
 #include "core/capture_queue.hpp"
 #include "core/events.hpp"
 #include "core/sysex_queue.hpp"
-#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -41,29 +41,23 @@ midi::EncodedMessages encoded(std::initializer_list<Bytes> messages) {
 }
 constexpr std::string_view NO_INPUT = "No MIDI input port is chosen: choose one in MIDI Ports...";
 
-// A loaded command file, one output "out" and one input "in" offered, both chosen.
-class PortsTest : public testing::Test, protected HandlerHarness {
+// A command file open, one output "out" and one input "in" offered, both chosen.
+class PortsTest : public testing::Test, protected CommandHarness {
 protected:
     ports::FakePorts fake;
 
     void SetUp() override {
-        state.selected_type = {"file"};
-        state.selected_path = core::TreeKey("A:/syx/song.srq");
-        state.rows_file_path = state.selected_path;
-        state.listbox_data = midi::parseMidiData(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5});
         fake.outputs = {"out"};
         fake.inputs = {"in"};
         context.ports = &fake;
         state.midi.chosen = {"out", "in"};
+        openBytes(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5});
     }
-    void press(std::string_view key, std::vector<std::size_t> selection = {}) {
-        app::dispatch(context, {std::string(key), {}, std::move(selection)});
-    }
-    // Takes in what the capture received, as the window does when it looks.
-    void takeArrivals() {
-        if (core::captureWaiting(state)) {
-            press(events::CAPTURE_ARRIVED);
-        }
+    // Opens a file of these bytes in place of the one open; the console and the popups count
+    // from then on.
+    void openBytes(const Bytes& bytes) {
+        open(midi::parseMidiData(bytes));
+        forget();
     }
     std::vector<PopupCall> messages(std::initializer_list<std::string_view> texts) const {
         std::vector<PopupCall> calls;
@@ -99,7 +93,7 @@ const SendCase SEND_CASES[] = {
 class SendRowTest : public PortsTest, public testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendRowTest, SendsTheBytesSaveFileWritesForTheRow) {
-    state.listbox_data = midi::parseMidiData(GetParam().row);
+    openBytes(GetParam().row);
     ASSERT_EQ(state.listbox_data.size(), 1U);
     press(events::SEND_ROW, {0});
     EXPECT_EQ(fake.sent("out"), std::vector<Bytes>{GetParam().expected});
@@ -121,7 +115,7 @@ TEST_F(PortsTest, SendRowSendsACopiedAndAnEditedRowAsTheyNowStand) {
 }
 
 TEST_F(PortsTest, SendRowRefusesWhatItCannotSend) {
-    state.listbox_data.push_back(midi::MarkerRow{midi::Marker::SPP});
+    openBytes(Bytes{0x90, 60, 100, 0xB3, 7, 90, 0xC0, 5, 0xF2, 0, 0});
     press(events::SEND_ROW);
     press(events::SEND_ROW, {3});
     state.midi.chosen.output.clear();
@@ -135,8 +129,7 @@ TEST_F(PortsTest, SendRowRefusesWhatItCannotSend) {
 }
 
 TEST_F(PortsTest, SendAllRowsSendsEveryRowButTheSppRowsInOrder) {
-    state.listbox_data = midi::parseMidiData(
-        Bytes{0xF2, 0, 0, 0x90, 60, 100, 0xF8, 0xFA, 0xF2, 1, 1, 0xC0, 5, 0xFC});
+    openBytes(Bytes{0xF2, 0, 0, 0x90, 60, 100, 0xF8, 0xFA, 0xF2, 1, 1, 0xC0, 5, 0xFC});
     const midi::RowList before = state.listbox_data;
     press(events::SEND_ALL_ROWS);
     EXPECT_EQ(fake.sent("out"),
@@ -238,7 +231,8 @@ TEST_F(PortsTest, CancelStopsASendBetweenMessages) {
     // inside the moment a cancelled send's thread is given to end.
     constexpr std::size_t ROWS = 2000;
     state.midi.send_timings.per_byte = ports::CABLE_TIME_PER_BYTE;
-    state.listbox_data.assign(ROWS, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0));
+    open(midi::RowList(ROWS, midi::makeCommandRow("CC", midi::CONTROL_CHANGE, 7, 1, 0)));
+    forget();
     std::weak_ptr<core::MidiOutput> output;
     popups.each_wait_poll = [&] {
         output = state.midi.output;
@@ -526,7 +520,7 @@ TEST_F(PortsTest, CaptureInsertsReaderRowsAfterTheSelectedRowAsOneUndoStep) {
     expected.insert(expected.begin() + 1, captured.begin(), captured.end());
     EXPECT_EQ(describe(state.listbox_data), describe(expected));
     EXPECT_EQ(views.selected_row, 6U) << "the newest row is selected";
-    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: A:/syx/song.srq")
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("song.srq"))
         << "a capture's rows are unsaved before it stops";
 
     press(events::CAPTURE);
@@ -547,7 +541,6 @@ TEST_F(PortsTest, CaptureWithoutASelectedRowGoesToTheEndInBatches) {
     press(events::CAPTURE);
     fake.play("in", {0x90, 1, 1});
     fake.play("in", {0x90, 2, 2});
-    EXPECT_TRUE(views.takeRaisedLater().empty()) << "the input's thread wakes nothing";
     EXPECT_TRUE(core::captureWaiting(state));
     press(events::CAPTURE_ARRIVED);
     EXPECT_FALSE(core::captureWaiting(state)) << "one batch takes all that waited";
@@ -683,7 +676,7 @@ TEST_F(PortsTest, CaptureRefusesWithoutAFileAnInputOrAPortThatIsThere) {
     press(events::CAPTURE);
     state.midi.chosen.input = "gone";
     press(events::CAPTURE);
-    state.selected_type = {"dir"};
+    select("");
     press(events::CAPTURE);
     press(events::STOP_CAPTURE); // nothing to stop: says nothing
     EXPECT_EQ(popups.calls, messages({NO_INPUT, "MIDI port not found: gone",

@@ -1,5 +1,5 @@
 #include "app/dispatch.hpp"
-#include "handler_harness.hpp"
+#include "command_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "rows/row_commands.hpp"
@@ -111,28 +111,26 @@ TEST(RowNumberLimitTest, NumbersPastTheLargestCountNeverWrapIntoRange) {
 
 // ---- the row list commands
 
-class RowCommandsTest : public testing::Test, protected HandlerHarness {
+class RowCommandsTest : public testing::Test, protected CommandHarness {
 protected:
-    void SetUp() override {
-        state.STARTING_PATH = core::TreeKey("A:/syx");
-        state.selected_type = {"file"};
-        state.selected_path = core::TreeKey("A:/syx/song.srq");
-    }
-    // Rows named by their numbers, so moves are easy to read: "1 2 3".
+    // Opens a file of notes numbered 1, 2, 3..., so moves are easy to read: "1 2 3". The list's
+    // refreshes count from then on.
     void fill(int count) {
+        midi::RowList rows;
         for (int i = 1; i <= count; ++i) {
-            state.listbox_data.emplace_back(midi::makeCommandRow(std::to_string(i), 144, i, 64, 0));
+            rows.emplace_back(midi::makeCommandRow("", 144, i, 64, 0));
         }
+        open(rows);
+        forgetRefreshes();
     }
+    // Each row's note number.
     std::string order() const {
         std::string text;
         for (const auto& row : state.listbox_data) {
-            text += (text.empty() ? "" : " ") + std::string(midi::displayText(row));
+            text +=
+                (text.empty() ? "" : " ") + std::to_string(std::get<midi::CommandRow>(row).data1);
         }
         return text;
-    }
-    void press(const std::string& key, std::vector<std::size_t> selection = {}) {
-        app::dispatch(context, {key, {}, std::move(selection)});
     }
 };
 
@@ -203,7 +201,7 @@ TEST_P(DropRowTest, MovesWithoutAPromptToAPlaceInTheList) {
     core::Event event{"_DropRow_", {}, {}};
     event.drop.row = GetParam().row;
     event.drop.target_row = GetParam().target_row;
-    app::dispatch(context, event);
+    dispatch(event);
     EXPECT_EQ(order(), GetParam().order);
     EXPECT_EQ(popups.calls, GetParam().popups);
     EXPECT_EQ(views.list_refreshes, GetParam().shown_row ? 1 : 0);
@@ -216,24 +214,24 @@ INSTANTIATE_TEST_SUITE_P(Drops, DropRowTest, testing::ValuesIn(DROP_ROW_CASES),
 
 // Markers among the rows move like any other row.
 TEST_F(RowCommandsTest, DropIsMoveRowToThatNumberAndOneUndoStep) {
-    const midi::RowList start = midi::parseMidiData(Bytes{144, 60, 100, 248, 176, 7, 90, 250});
+    open(midi::parseMidiData(Bytes{144, 60, 100, 248, 176, 7, 90, 250}));
+    const midi::RowList start = state.listbox_data;
     for (std::size_t from = 0; from < start.size(); ++from) {
         for (std::size_t to = 0; to < start.size(); ++to) {
             if (from == to) {
                 continue;
             }
             SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
-            state.listbox_data = start;
             popups.answers = {std::to_string(to + 1)};
             press("_MoveRow_", {from});
             const midi::RowList moved = state.listbox_data;
+            press("_Undo_");
+            ASSERT_EQ(state.listbox_data, start);
 
-            state.listbox_data = start;
-            state.history.clear();
             core::Event event{"_DropRow_", {}, {}};
             event.drop.row = from;
             event.drop.target_row = to;
-            app::dispatch(context, event);
+            dispatch(event);
             EXPECT_EQ(state.listbox_data, moved);
             EXPECT_EQ(views.selected_row, to);
             press("_Undo_");
@@ -265,7 +263,7 @@ TEST_F(RowCommandsTest, CopyAppendsAtTheEndOnlyOnYes) {
     EXPECT_EQ(views.selected_row, 5u);
     // The copy is a row of its own: replacing it leaves the original alone.
     state.listbox_data[5] = midi::makeCommandRow("changed", 128, 0, 0, 0);
-    EXPECT_EQ(order(), "1 2 3 4 5 changed");
+    EXPECT_EQ(order(), "1 2 3 4 5 0");
 }
 
 TEST_F(RowCommandsTest, DeleteRemovesOnYesDownToAnEmptyList) {
@@ -280,18 +278,22 @@ TEST_F(RowCommandsTest, DeleteRemovesOnYesDownToAnEmptyList) {
 }
 
 TEST_F(RowCommandsTest, NewRowNeedsACommandFileAndAppends) {
-    state.selected_type = {"dir"};
+    card.file("song.srq");
+    start();
+    select("");
     press("_NewRow_");
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{{"message", "You must first select a .srq file."}}));
 
-    state.selected_type = {"file"};
+    select("song.srq");
+    forget();
     popups.edited = {std::get<midi::CommandRow>(rows::composeRow({1, "60", "100", 1})),
                      std::nullopt};
     press("_NewRow_");
     press("_NewRow_");
-    EXPECT_EQ(order(), "NoteON: 60 V:100 CH:1");
-    EXPECT_EQ(popups.calls[1], (PopupCall{"editor", "new 176"}));
+    ASSERT_EQ(state.listbox_data.size(), 1U);
+    EXPECT_EQ(midi::displayText(state.listbox_data[0]), "NoteON: 60 V:100 CH:1");
+    EXPECT_EQ(popups.calls[0], (PopupCall{"editor", "new 176"}));
     EXPECT_EQ(popups.prefills[0].data1, 0);
     EXPECT_EQ(popups.prefills[0].data2, 0);
     EXPECT_EQ(popups.prefills[0].channel, 1);
@@ -316,7 +318,8 @@ const PrefillCase PREFILL_CASES[] = {
 class EditPrefillTest : public RowCommandsTest, public testing::WithParamInterface<PrefillCase> {};
 
 TEST_P(EditPrefillTest, OpensTheEditorWithTheRowsValues) {
-    state.listbox_data = midi::parseMidiData(GetParam().message);
+    open(midi::parseMidiData(GetParam().message));
+    forgetRefreshes();
     const std::string title(midi::displayText(state.listbox_data[0]));
     popups.edited = {std::nullopt};
     press("_EditRow_", {0});
@@ -335,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EditPrefillTest, testing::ValuesIn(PREFILL_CASES)
                          caseName<PrefillCase>);
 
 TEST_F(RowCommandsTest, EditReplacesTheRowInPlaceKeepingItsChannel) {
-    state.listbox_data = midi::parseMidiData(Bytes{144, 60, 100, 62, 90, 176, 7, 100});
+    open(midi::parseMidiData(Bytes{144, 60, 100, 62, 90, 176, 7, 100}));
     // The editor saved without changes: channel shown as 1, stored as 0 again.
     const auto& prefill_channel = 1;
     popups.edited = {
@@ -349,7 +352,7 @@ TEST_F(RowCommandsTest, EditReplacesTheRowInPlaceKeepingItsChannel) {
 }
 
 TEST_F(RowCommandsTest, MarkerRowsAreNotEditedButMoveCopyAndDeleteLikeOthers) {
-    state.listbox_data = midi::parseMidiData(Bytes{248, 144, 60, 100});
+    open(midi::parseMidiData(Bytes{248, 144, 60, 100}));
     press("_EditRow_", {0});
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", "Marker rows cannot be edited"}}));
     popups.answers = {"2", "Yes"};

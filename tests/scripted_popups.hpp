@@ -7,7 +7,6 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -207,17 +206,4 @@ public:
     void revealTreeNodeLater(const core::TreeKey& key) override {
         tree_nodes_revealed_later.push_back(key.text());
     }
-    // Kept for the test to raise; any thread may add to them.
-    void raiseLater(std::string_view key) override {
-        const std::lock_guard lock(raised_mutex);
-        raised_later.emplace_back(key);
-    }
-    std::vector<std::string> takeRaisedLater() {
-        const std::lock_guard lock(raised_mutex);
-        return std::exchange(raised_later, {});
-    }
-
-private:
-    std::mutex raised_mutex;
-    std::vector<std::string> raised_later;
 };

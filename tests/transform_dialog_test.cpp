@@ -1,32 +1,21 @@
 // The Transform Rows dialog, alone and inside the real window over a copy of the sample card.
-#include "app/dispatch.hpp"
-#include "app/feature_dialogs.hpp"
-#include "app/focus_returning_popups.hpp"
-#include "app/qt_editor.hpp"
-#include "core/events.hpp"
-#include "core/paths.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "rows/transform_dialog.hpp"
-#include "sample_card.hpp"
 #include "temp_card.hpp"
-#include "ui/qt_popups.hpp"
-#include "ui/tree_model.hpp"
+#include "window_harness.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
-#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -158,53 +147,6 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
 
 // ---- the whole way, keys to bytes
 
-// The editor over a copy of the sample card, with the real popups and dialogs.
-struct EditorWithDialogs {
-    explicit EditorWithDialogs(const std::string& root)
-        : window(app::openMainWindow(state, core::TreeKey(root))) {
-        qt_popups.setFeatureDialogs([this](const core::Request& request) {
-            return app::runFeatureDialog(request, window.get());
-        });
-        window->setEventHandler(
-            [this](const std::string& key) { app::dispatch(context, window->eventFor(key)); });
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~EditorWithDialogs() { window->hide(); }
-    EditorWithDialogs(const EditorWithDialogs&) = delete;
-    EditorWithDialogs& operator=(const EditorWithDialogs&) = delete;
-
-    QListView* list() {
-        return window->findChild<QListView*>(QString::fromLatin1(core::events::LIST.data()));
-    }
-    void select(const std::string& relative) {
-        auto* tree = window->findChild<QTreeView*>(QString::fromLatin1(core::events::TREE.data()));
-        auto* model = qobject_cast<ui::TreeModel*>(tree->model());
-        core::TreeKey key = state.STARTING_PATH;
-        std::istringstream names(relative);
-        for (std::string name; std::getline(names, name, '/');) {
-            key = core::childKey(key, name);
-        }
-        tree->selectionModel()->setCurrentIndex(model->indexForKey(key),
-                                                QItemSelectionModel::ClearAndSelect);
-    }
-    // Once a dialog has closed, the window takes keys again when it is active again.
-    void keys(const char* sequence) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        list()->setFocus();
-        QTest::keySequence(list(), QKeySequence(QString::fromLatin1(sequence)));
-    }
-
-    core::EditorState state;
-    std::unique_ptr<ui::MainWindow> window;
-    ui::QtPopups qt_popups{window.get()};
-    // As the editor has them: without a window manager nobody else gives the keys back.
-    app::FocusReturningPopups popups{qt_popups, window.get()};
-    std::ostringstream console;
-    core::Context context{state, popups, *window, console};
-};
-
 // Fills in the dialog once it is open as a person would, and presses OK.
 void answerTransformDialog(const std::function<void(QWidget&)>& fill) {
     QTimer::singleShot(0, [fill] {
@@ -220,10 +162,11 @@ void answerTransformDialog(const std::function<void(QWidget&)>& fill) {
 
 // verse.srq moved from the user's channel 1 to 3 and up an octave, saved; undone, saved again.
 TEST(TransformRowsEndToEnd, VerseOnChannelThreeAnOctaveUpThenCtrlZGivesItsRowsBack) {
-    const TempCard card;
-    std::filesystem::copy(sampleCard(), card.root(), std::filesystem::copy_options::recursive);
+    WindowHarness editor;
+    const TempCard& card = editor.card;
+    editor.copySampleCard();
     const Bytes original = card.bytes("Songs/verse.srq");
-    EditorWithDialogs editor(card.root());
+    editor.start(WindowPopups::Real);
     editor.select("Songs/verse.srq");
     const midi::RowList loaded = editor.state.listbox_data;
     ASSERT_EQ(loaded.size(), 12U);

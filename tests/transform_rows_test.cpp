@@ -1,7 +1,6 @@
 // Transform Rows through the dispatch, its dialog scripted.
-#include "app/dispatch.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
-#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -12,16 +11,14 @@ namespace {
 
 namespace events = core::events;
 
-class TransformRowsCommand : public testing::Test, protected HandlerHarness {
+class TransformRowsCommand : public testing::Test, protected CommandHarness {
 protected:
-    void SetUp() override {
-        state.STARTING_PATH = core::TreeKey("A:/syx");
-        state.selected_type = {"file"};
-        state.selected_path = core::TreeKey("A:/syx/song.srq");
-        state.rows_file_path = state.selected_path;
-    }
-    void press(std::vector<std::size_t> selection = {}) {
-        app::dispatch(context, {std::string(events::TRANSFORM_ROWS), {}, std::move(selection)});
+    // Opens a file of these bytes; the console, the popups and the list's refreshes count from
+    // then on.
+    void openBytes(const Bytes& bytes) {
+        open(midi::parseMidiData(bytes));
+        forget();
+        forgetRefreshes();
     }
     Bytes saved() const { return midi::encodeRows(state.listbox_data); }
 };
@@ -65,10 +62,10 @@ class TransformRowsRange : public TransformRowsCommand,
                            public testing::WithParamInterface<RangeCase> {};
 
 TEST_P(TransformRowsRange, ChangesTheRowsNumberedAsTheListShowsThem) {
-    state.listbox_data = midi::parseMidiData(FIVE_NOTES);
+    openBytes(FIVE_NOTES);
     popups.transforms = {core::TransformChoice{
         GetParam().from_row, GetParam().to_row, {midi::ChannelMove{std::nullopt, 2}, 0, {}}}};
-    press({2});
+    press(events::TRANSFORM_ROWS, {2});
     EXPECT_EQ(saved(), GetParam().saved);
     EXPECT_EQ(console.str(), GetParam().console);
     EXPECT_EQ(views.selected_row, 2U) << "the selection stays on its row";
@@ -78,35 +75,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, TransformRowsRange, testing::ValuesIn(RANGE_CASES
                          caseName<RangeCase>);
 
 TEST_F(TransformRowsCommand, OpensOnEveryRowWithNothingChosen) {
-    state.listbox_data = midi::parseMidiData(FIVE_NOTES);
+    openBytes(FIVE_NOTES);
     popups.transforms = {std::nullopt};
-    press();
+    press(events::TRANSFORM_ROWS);
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"transform", "5 rows"}}));
     EXPECT_EQ(popups.transform_proposals, (std::vector<core::TransformChoice>{{1, 5, {}}}));
 }
 
 // Markers among them, rows of every kind: one Ctrl+Z gives every byte and title back.
 TEST_F(TransformRowsCommand, IsOneUndoStepThatRestoresEveryByte) {
-    state.listbox_data =
-        midi::parseMidiData(Bytes{0xC0, 5,    0x90, 60, 100,  0xF8, 0xB1, 7,    90, 0x80, 60,
-                                  0,    0xF2, 1,    2,  0xE0, 0,    64,   0xA3, 60, 9});
+    openBytes(Bytes{0xC0, 5,    0x90, 60, 100,  0xF8, 0xB1, 7,    90, 0x80, 60,
+                    0,    0xF2, 1,    2,  0xE0, 0,    64,   0xA3, 60, 9});
     const midi::RowList loaded = state.listbox_data;
     const Bytes loaded_bytes = saved();
     popups.transforms = {core::TransformChoice{
         1, loaded.size(), {midi::ChannelMove{std::nullopt, 9}, 12, midi::ScaleVelocity{150}}}};
-    press({3});
+    press(events::TRANSFORM_ROWS, {3});
     const midi::RowList transformed = state.listbox_data;
     EXPECT_EQ(saved(), (Bytes{0xC9, 5, 0x99, 72, 127, 0xF8, 0xB9, 7, 90, 0x89, 72, 0, 0xF2, 0xE9, 0,
                               64, 0xA9, 72, 9}));
-    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: A:/syx/song.srq");
+    EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("song.srq"));
 
-    app::dispatch(context, {std::string(events::UNDO), {}, {}});
+    press(events::UNDO);
     EXPECT_EQ(saved(), loaded_bytes);
     EXPECT_EQ(state.listbox_data, loaded);
     EXPECT_FALSE(state.history.canUndo());
     EXPECT_EQ(views.unsaved_changes, "");
 
-    app::dispatch(context, {std::string(events::REDO), {}, {}});
+    press(events::REDO);
     EXPECT_EQ(state.listbox_data, transformed);
 }
 
@@ -119,28 +115,28 @@ TEST_F(TransformRowsCommand, OneRowChangedNearTheTopIsAllItsUndoStepHolds) {
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(i == 2 ? 0xB1 : 0xB0), 7,
                                    static_cast<std::uint8_t>(i % 128)});
     }
-    state.listbox_data = midi::parseMidiData(bytes);
+    openBytes(bytes);
     const midi::RowList loaded = state.listbox_data;
     popups.transforms = {core::TransformChoice{1, loaded.size(), {midi::ChannelMove{1, 5}, 0, {}}}};
-    press();
+    press(events::TRANSFORM_ROWS);
     ASSERT_EQ(console.str(), "Transform rows 1-10000: 1 rows changed\n");
     const midi::RowList transformed = state.listbox_data;
     const std::size_t row_bytes = sizeof(midi::Row) + midi::displayText(transformed[2]).size();
     const auto step_bytes = [this] { return core::heldBytes(state.history.changes().back()); };
     for (int round = 0; round < 2; ++round) {
         EXPECT_LE(step_bytes(), 2 * row_bytes) << "made, round " << round;
-        app::dispatch(context, {std::string(events::UNDO), {}, {}});
+        press(events::UNDO);
         EXPECT_EQ(state.listbox_data, loaded) << "round " << round;
         EXPECT_LE(step_bytes(), 2 * row_bytes) << "undone, round " << round;
-        app::dispatch(context, {std::string(events::REDO), {}, {}});
+        press(events::REDO);
         EXPECT_EQ(state.listbox_data, transformed) << "round " << round;
     }
 }
 
 TEST_F(TransformRowsCommand, CancelChangesNothing) {
-    state.listbox_data = midi::parseMidiData(FIVE_NOTES);
+    openBytes(FIVE_NOTES);
     popups.transforms = {std::nullopt};
-    press({0});
+    press(events::TRANSFORM_ROWS, {0});
     EXPECT_EQ(saved(), FIVE_NOTES);
     EXPECT_EQ(console.str(), "");
     EXPECT_EQ(views.list_refreshes, 0);
@@ -150,11 +146,11 @@ TEST_F(TransformRowsCommand, CancelChangesNothing) {
 // The popup names the first note out of range by its row number; the dialog then opens again
 // on the same choice, to be mended or cancelled.
 TEST_F(TransformRowsCommand, NoteOutOfRangeRefusesNamingItsRowAndAsksAgain) {
-    state.listbox_data = midi::parseMidiData(Bytes{0x90, 100, 1, 0xF8, 0x90, 120, 1, 0x80, 119, 0});
+    openBytes(Bytes{0x90, 100, 1, 0xF8, 0x90, 120, 1, 0x80, 119, 0});
     const core::TransformChoice up_8{1, 4, {std::nullopt, 8, {}}};
     const core::TransformChoice up_7{1, 4, {std::nullopt, 7, {}}};
     popups.transforms = {up_8, up_7};
-    press();
+    press(events::TRANSFORM_ROWS);
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
                   {"transform", "4 rows"},
@@ -166,9 +162,9 @@ TEST_F(TransformRowsCommand, NoteOutOfRangeRefusesNamingItsRowAndAsksAgain) {
 }
 
 TEST_F(TransformRowsCommand, NothingChangedIsSaidButNoUndoStep) {
-    state.listbox_data = midi::parseMidiData(Bytes{0x92, 60, 100, 0xF8});
+    openBytes(Bytes{0x92, 60, 100, 0xF8});
     popups.transforms = {core::TransformChoice{1, 2, {midi::ChannelMove{std::nullopt, 2}, 0, {}}}};
-    press();
+    press(events::TRANSFORM_ROWS);
     EXPECT_EQ(console.str(), "Transform rows 1-2: 0 rows changed\n");
     EXPECT_FALSE(state.history.canUndo());
     EXPECT_EQ(views.list_refreshes, 0);
@@ -176,10 +172,12 @@ TEST_F(TransformRowsCommand, NothingChangedIsSaidButNoUndoStep) {
 
 // As Save File refuses: with no command file, then with nothing in it.
 TEST_F(TransformRowsCommand, NoRowsRefusesBeforeTheDialog) {
-    state.selected_type = {"dir"};
-    press();
-    state.selected_type = {"file"};
-    press();
+    card.file("song.srq");
+    start();
+    select("");
+    press(events::TRANSFORM_ROWS);
+    select("song.srq");
+    press(events::TRANSFORM_ROWS);
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{{"message", "You must first select a .srq file."},
                                       {"message", "Nothing to transform."}}));
@@ -206,9 +204,9 @@ class TransformRowsOutOfRange : public TransformRowsCommand,
 
 // The dialog offers no such value; a choice with one is refused whole.
 TEST_P(TransformRowsOutOfRange, IsRefusedAndChangesNothing) {
-    state.listbox_data = midi::parseMidiData(FIVE_NOTES);
+    openBytes(FIVE_NOTES);
     popups.transforms = {GetParam().choice};
-    press();
+    press(events::TRANSFORM_ROWS);
     EXPECT_EQ(popups.calls.back(),
               (PopupCall{"message", "Transform Rows: a value is out of range"}));
     EXPECT_EQ(saved(), FIVE_NOTES);

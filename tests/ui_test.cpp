@@ -35,7 +35,6 @@
 #include <set>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -739,9 +738,10 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     const core::TreeData tree = sampleTree();
     const midi::RowList rows = sampleRows(3);
     Window w(&tree, &rows);
-    std::set<std::string> raised{std::string(core::events::WINDOW_CLOSED),
-                                 w.tree()->objectName().toStdString(),
-                                 w.list()->objectName().toStdString()};
+    // What a running capture received is raised by the editor's watch on it, not by the window.
+    std::set<std::string> raised{
+        std::string(core::events::WINDOW_CLOSED), std::string(core::events::CAPTURE_ARRIVED),
+        w.tree()->objectName().toStdString(), w.list()->objectName().toStdString()};
     for (QPushButton* button : w.window.findChildren<QPushButton*>()) {
         w.events.clear();
         button->click();
@@ -783,13 +783,6 @@ TEST_F(MainWindow, EveryKeyItRaisesHasAHandlerAndEveryHandlerIsRaised) {
     EXPECT_TRUE(tree_model->dropMimeData(&files, Qt::CopyAction, -1, 0, {}));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.events.size(), 3U);
-    raised.insert(w.events.begin(), w.events.end());
-    // What a capture's input received: the window raises it on its own thread when asked.
-    w.events.clear();
-    std::thread([&w] { w.window.raiseLater(core::events::CAPTURE_ARRIVED); }).join();
-    EXPECT_TRUE(w.events.empty());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.events, std::vector<std::string>{std::string(core::events::CAPTURE_ARRIVED)});
     raised.insert(w.events.begin(), w.events.end());
 
     std::set<std::string> entries;

@@ -413,11 +413,6 @@ void MainWindow::revealTreeNodeLater(const core::TreeKey& key) {
     });
 }
 
-void MainWindow::raiseLater(std::string_view key) {
-    QMetaObject::invokeMethod(
-        this, [this, key = std::string(key)] { raiseEvent(key); }, Qt::QueuedConnection);
-}
-
 void MainWindow::raiseEvent(std::string_view key) {
     if (on_event_) {
         on_event_(std::string(key));

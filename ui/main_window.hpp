@@ -67,7 +67,6 @@ public:
     void showConsoleLine(std::string_view line);
     void showUnsavedChanges(std::string_view text) override;
     void showCaptureStatus(std::string_view text) override;
-    void raiseLater(std::string_view key) override;
     void selectTreeNodeLater(const core::TreeKey& key) override;
     void revealTreeNodeLater(const core::TreeKey& key) override;
 
