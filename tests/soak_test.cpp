@@ -1,11 +1,11 @@
 // Seeded random runs of the row and file commands through the real handlers, each step checked
-// against a plain reference model. SOAK_SEED=<n> repeats a run; a failure is shrunk to the
-// shortest failing sequence of steps, printed with the seed.
-#include "app/dispatch.hpp"
+// against a plain reference model. SOAK_SEED=<n> repeats a run, SOAK_STEPS=<n> makes it that
+// many steps long; a failure is shrunk to the shortest failing sequence of steps, printed with
+// the seed.
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
 #include "core/files.hpp"
-#include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/transform.hpp"
 #include "midi/writer.hpp"
@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -33,6 +33,11 @@ namespace fs = std::filesystem;
 unsigned soakSeed() {
     const char* text = std::getenv("SOAK_SEED");
     return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261217U;
+}
+
+std::size_t soakSteps(std::size_t count) {
+    const char* text = std::getenv("SOAK_STEPS");
+    return text != nullptr ? static_cast<std::size_t>(std::strtoull(text, nullptr, 10)) : count;
 }
 
 // The steps taken so far, for the failure message.
@@ -124,7 +129,7 @@ std::vector<StepDraws> shortestFailing(std::vector<StepDraws> steps, const Run& 
 // Runs a soak; on failure reports the seed and the shortest failing sequence found.
 template <typename Run> void soak(std::size_t count, const Run& run) {
     const unsigned seed = soakSeed();
-    const auto steps = makeSteps(seed, count);
+    const auto steps = makeSteps(seed, soakSteps(count));
     if (!run(steps)) {
         return;
     }
@@ -134,6 +139,20 @@ template <typename Run> void soak(std::size_t count, const Run& run) {
                   << " steps:\n"
                   << (failure ? failure->text : std::string("(passes when run alone)"));
 }
+
+// One command's step in a soak, in four parts: what it draws (the answers, rows and names the
+// person gives), what the model makes of it, how it runs (the scripted answers and the
+// dispatch), and what it checks beyond the soak's common check. The model goes first: whether
+// the command gets as far as its question is the model's call, and the run scripts the answer
+// only then.
+template <typename Soak, typename Step, typename Model> struct SoakCommand {
+    std::string_view key;
+    void (*draw)(Step& step, StepDraws& random);
+    void (*apply)(Step& step, Model& model);
+    void (*run)(Soak& soak, const Step& step, std::string_view key);
+    // What differs, or "" when nothing does.
+    std::string (*check)(const Soak& soak, const Step& step) = nullptr;
+};
 
 // ---- rows
 
@@ -229,268 +248,384 @@ std::vector<std::string> content(const midi::RowList& rows) {
     return lines;
 }
 
+// The editor over a card with one command file, and the port a capture listens on.
+struct RowSoak : CommandHarness {
+    ports::FakePorts fake;
+};
+
+// A message the instrument plays during a capture.
+struct PlayedMessage {
+    Bytes bytes;
+    bool taken_at_once = false; // the window takes a batch right after it
+};
+
+// One row step: what it drew, and what the model expects of it.
+struct RowStep {
+    std::size_t count = 0;               // rows in the list before the step
+    std::vector<std::size_t> selection;  // the list's selection, rows past its end included
+    std::optional<std::size_t> selected; // the first selected row, if it is in the list
+    std::string text;                    // the step as the log shows it
+    std::optional<std::string> answer;   // typed, or Yes or No; none: the popup was closed
+    std::optional<midi::CommandRow> row; // what the row editor gives; none: cancelled
+    std::size_t drop_row = 0;
+    std::size_t drop_target = 0;
+    core::TransformChoice transform;
+    std::vector<PlayedMessage> played;
+    bool stop_now = false; // the capture stops at once rather than with the next command
+    bool asks = false;     // the command gets as far as its question or editor
+    bool refused = false;  // Transform Rows refuses the choice, and the dialog is cancelled
+    // Every step but a drop shows one popup: a question, the editor, or a note that stops the
+    // command.
+    std::size_t popups = 1;
+};
+
+using RowCommand = SoakCommand<RowSoak, RowStep, midi::RowList>;
+
+// The list's selection: none, rows past the end (dragged from a list since changed), one row, or
+// two.
+RowStep drawSelection(std::size_t count, StepDraws& random) {
+    RowStep step;
+    step.count = count;
+    const int selection_kind = pick(random, 0, 9);
+    if (selection_kind >= 2 && count > 0) {
+        step.selection.push_back(pick<std::size_t>(random, 0, count - 1));
+        if (selection_kind == 9) {
+            step.selection.push_back(pick<std::size_t>(random, 0, count - 1));
+        }
+    } else if (selection_kind == 1) {
+        step.selection.push_back(count + pick<std::size_t>(random, 0, 2));
+    }
+    if (!step.selection.empty()) {
+        const auto first = *std::min_element(step.selection.begin(), step.selection.end());
+        if (first < count) {
+            step.selected = first;
+        }
+    }
+    return step;
+}
+
+void moveRow(midi::RowList& rows, std::size_t from, std::size_t to) {
+    midi::Row moving = rows[from];
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(from));
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+}
+
+// Copy Row's and Delete Row's question: closed, No or Yes.
+void drawConfirmation(RowStep& step, StepDraws& random, std::string_view key) {
+    const int kind = pick(random, 0, 3);
+    step.answer = kind == 0 ? std::nullopt : std::optional<std::string>(kind == 1 ? "No" : "Yes");
+    step.text = std::string(key) + " answered " + step.answer.value_or("(closed)");
+}
+
+void pressAnswered(RowSoak& soak, const RowStep& step, std::string_view key) {
+    if (step.asks) {
+        soak.popups.answers.push_back(step.answer);
+    }
+    soak.press(key, step.selection);
+}
+
+// The row commands, each as likely as the others.
+const RowCommand ROW_COMMANDS[] = {
+    {.key = core::events::NEW_ROW,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             if (pick(random, 0, 4) != 0) {
+                 step.row = randomRow(random);
+             }
+             step.text = step.row ? "new row " + describe(*step.row) : "new row cancelled";
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = true;
+             if (step.row) {
+                 rows.emplace_back(*step.row);
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             soak.popups.edited.push_back(step.row);
+             soak.press(key, step.selection);
+         }},
+    {.key = core::events::MOVE_ROW,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             std::string answer = MOVE_ANSWERS[pick<std::size_t>(random, 0, 10)];
+             if (answer == "{n}") {
+                 answer =
+                     std::to_string(step.count == 0 ? 1 : pick<std::size_t>(random, 1, step.count));
+             } else if (answer == "{n+1}") {
+                 answer = std::to_string(step.count + 1);
+             }
+             const bool cancelled = pick(random, 0, 9) == 0;
+             step.text = "move row with answer '" + answer + (cancelled ? "' cancelled" : "'");
+             step.answer = cancelled ? std::nullopt : std::optional(answer);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = step.selected.has_value();
+             const auto target = step.asks && step.answer
+                                     ? referenceRowNumber(*step.answer, step.count)
+                                     : std::nullopt;
+             if (target) {
+                 moveRow(rows, *step.selected, *target - 1);
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::COPY_ROW,
+     .draw = [](RowStep& step,
+                StepDraws& random) { drawConfirmation(step, random, core::events::COPY_ROW); },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = step.selected.has_value();
+             if (step.asks && step.answer == "Yes") {
+                 midi::Row copy = rows[*step.selected];
+                 rows.push_back(std::move(copy));
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::DELETE_ROW,
+     .draw = [](RowStep& step,
+                StepDraws& random) { drawConfirmation(step, random, core::events::DELETE_ROW); },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = step.selected.has_value();
+             if (step.asks && step.answer == "Yes") {
+                 rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*step.selected));
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::EDIT_ROW,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             if (pick(random, 0, 4) != 0) {
+                 step.row = randomRow(random);
+             }
+             step.text = step.row ? "edit row to " + describe(*step.row) : "edit row cancelled";
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks =
+                 step.selected && std::holds_alternative<midi::CommandRow>(rows[*step.selected]);
+             if (step.asks && step.row) {
+                 rows[*step.selected] = *step.row;
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             if (step.asks) {
+                 soak.popups.edited.push_back(step.row);
+             }
+             soak.press(key, step.selection);
+         }},
+    {.key = core::events::DROP_ROW,
+     // A row dragged onto a place; one past the end was dragged from a list since changed.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             step.drop_row = pick<std::size_t>(random, 0, step.count + 1);
+             step.drop_target = pick<std::size_t>(random, 0, step.count);
+             step.text = "drop row " + std::to_string(step.drop_row) + " onto " +
+                         std::to_string(step.drop_target);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             if (step.drop_row < step.count) {
+                 step.popups = 0;
+                 if (step.drop_target < step.count) {
+                     moveRow(rows, step.drop_row, step.drop_target);
+                 }
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             // A drop carries where the drag began and ended, which a press does not.
+             core::Drop drop;
+             drop.row = step.drop_row;
+             drop.target_row = step.drop_target;
+             soak.dispatch({std::string(key), {}, step.selection, std::move(drop)});
+         }},
+    {.key = core::events::CAPTURE,
+     // A capture after the first selected row, or at the end: a few messages, clock and sysex
+     // among them. It stops here, or with the next command.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             for (int i = pick(random, 0, 3); i > 0; --i) {
+                 PlayedMessage message;
+                 message.taken_at_once = pick(random, 0, 1) == 0;
+                 const int kind = pick(random, 0, 3);
+                 if (kind == 2) {
+                     message.bytes = {0xF8};
+                 } else if (kind == 3) {
+                     message.bytes = {0xF0, 1, 2, 0xF7};
+                 } else {
+                     const midi::Row row = randomRow(random);
+                     message.bytes = midi::encodeRows(std::span(&row, 1));
+                 }
+                 step.played.push_back(std::move(message));
+             }
+             step.stop_now = pick(random, 0, 1) == 0;
+             step.text = "capture of " + std::to_string(step.played.size()) + " messages" +
+                         (step.stop_now ? ", stopped" : ", left running");
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.popups = 0;
+             const auto& chosen = step.selection;
+             std::size_t at =
+                 !chosen.empty() && chosen.front() < step.count ? chosen.front() + 1 : step.count;
+             for (const PlayedMessage& message : step.played) {
+                 // The clock and the sysex make no rows.
+                 if (message.bytes.front() < 0xF0) {
+                     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at++),
+                                 midi::parseMidiData(message.bytes).front());
+                 }
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             if (soak.state.midi.capture) {
+                 // The last step's capture, left running: what its stop shows is not this step's.
+                 soak.press(core::events::STOP_CAPTURE);
+                 soak.popups.calls.clear();
+             }
+             soak.press(key, step.selection);
+             const auto takeBatch = [&] {
+                 if (core::captureWaiting(soak.state)) {
+                     soak.press(core::events::CAPTURE_ARRIVED);
+                 }
+             };
+             for (const PlayedMessage& message : step.played) {
+                 soak.fake.play("in", message.bytes);
+                 if (message.taken_at_once) {
+                     takeBatch();
+                 }
+             }
+             takeBatch();
+             if (step.stop_now) {
+                 soak.press(core::events::CAPTURE);
+             }
+         },
+     .check = [](const RowSoak& soak, const RowStep& step) -> std::string {
+         if (soak.state.midi.capture.has_value() == step.stop_now) {
+             return step.stop_now ? "the capture still runs" : "the capture is over";
+         }
+         return "";
+     }},
+    {.key = core::events::TRANSFORM_ROWS,
+     // Transform Rows over a range; a note taken out of 0..127 refuses it, and the dialog, asked
+     // again, is cancelled.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             if (step.count == 0) {
+                 step.text = "transform rows of none";
+                 return;
+             }
+             const auto first = pick<std::size_t>(random, 1, step.count);
+             const auto last = pick<std::size_t>(random, first, step.count);
+             step.transform = core::TransformChoice{first, last, randomTransform(random)};
+             step.text = "transform rows " + std::to_string(first) + "-" + std::to_string(last);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = step.count > 0;
+             if (!step.asks) {
+                 return;
+             }
+             midi::RowList transformed = rows;
+             for (std::size_t at = step.transform.from_row - 1;
+                  at < step.transform.to_row && !step.refused; ++at) {
+                 const auto row = referenceTransform(rows[at], step.transform.transform);
+                 step.refused = !row;
+                 if (row) {
+                     transformed[at] = *row;
+                 }
+             }
+             if (step.refused) {
+                 step.popups = 3;
+                 step.text += ", refused";
+             } else {
+                 rows = std::move(transformed);
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             if (step.asks) {
+                 soak.popups.transforms.push_back(step.transform);
+             }
+             if (step.refused) {
+                 soak.popups.transforms.push_back(std::nullopt);
+             }
+             soak.press(key, step.selection);
+         }},
+};
+
 std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     StepLog log(soakSeed());
-    TempCard card;
-    const std::string path = card.file("song.srq");
-    core::EditorState state;
-    state.STARTING_PATH = card.rootKey();
-    state.selected_type = {"file"};
-    state.selected_path = core::TreeKey(path);
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    ports::FakePorts fake;
-    fake.inputs = {"in"};
-    state.midi.chosen.input = "in";
-    core::Context context{state, popups, views, console, &fake};
-
+    RowSoak soak;
+    soak.context.ports = &soak.fake;
+    soak.fake.inputs = {"in"};
     // Start with a few rows, markers among them.
-    const Bytes start = {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5};
-    state.listbox_data = midi::parseMidiData(start);
-    state.rows_file_path = state.selected_path;
-    midi::RowList reference = state.listbox_data;
+    const std::string path =
+        soak.card.file("song.srq", {0x90, 60, 100, 0xF8, 0xB3, 7, 90, 0xFA, 0xC1, 5});
+    soak.start();
+    soak.state.midi.chosen.input = "in";
+    soak.select("song.srq");
+    midi::RowList reference = soak.state.listbox_data;
     const midi::RowList as_read = reference;
+    const RowCommand& delete_row = *std::find_if(
+        std::begin(ROW_COMMANDS), std::end(ROW_COMMANDS),
+        [](const RowCommand& command) { return command.key == core::events::DELETE_ROW; });
 
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-        StepDraws random = steps[step];
-        const std::size_t count = reference.size();
-        core::Event event;
-        const int selection_kind = pick(random, 0, 9);
-        if (selection_kind >= 2 && count > 0) {
-            event.list_selection.push_back(pick<std::size_t>(random, 0, count - 1));
-            if (selection_kind == 9) {
-                event.list_selection.push_back(pick<std::size_t>(random, 0, count - 1));
-            }
-        } else if (selection_kind == 1) {
-            event.list_selection.push_back(count + pick<std::size_t>(random, 0, 2));
-        }
-        std::optional<std::size_t> selected;
-        if (!event.list_selection.empty()) {
-            const auto first =
-                *std::min_element(event.list_selection.begin(), event.list_selection.end());
-            if (first < count) {
-                selected = first;
-            }
-        }
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        StepDraws random = steps[at];
+        RowStep step = drawSelection(reference.size(), random);
+        const RowCommand* command =
+            &ROW_COMMANDS[pick<std::size_t>(random, 0, std::size(ROW_COMMANDS) - 1)];
         // Deletes outweigh the rest once the list is long, so it stays small enough to read.
-        int op = pick(random, 0, 7);
-        if (count > 60 && pick(random, 0, 1) == 0) {
-            op = 3;
+        if (step.count > 60 && pick(random, 0, 1) == 0) {
+            command = &delete_row;
         }
-        std::string step_text;
-        std::size_t expected_popups = 1;
-        std::function<void()> meanwhile; // what arrives once the command has run
-        switch (op) {
-        case 0: {
-            event.key = "_NewRow_";
-            std::optional<midi::CommandRow> row;
-            if (pick(random, 0, 4) != 0) {
-                row = randomRow(random);
-                reference.emplace_back(*row);
-            }
-            popups.edited.push_back(row);
-            step_text = row ? "new row " + describe(*row) : "new row cancelled";
-            break;
-        }
-        case 1: {
-            event.key = "_MoveRow_";
-            std::string answer = MOVE_ANSWERS[pick<std::size_t>(random, 0, 10)];
-            if (answer == "{n}") {
-                answer = std::to_string(count == 0 ? 1 : pick<std::size_t>(random, 1, count));
-            } else if (answer == "{n+1}") {
-                answer = std::to_string(count + 1);
-            }
-            const bool cancelled = pick(random, 0, 9) == 0;
-            step_text = "move row with answer '" + answer + (cancelled ? "' cancelled" : "'");
-            if (selected) {
-                popups.answers.push_back(cancelled ? std::nullopt : std::optional(answer));
-                const auto target = cancelled ? std::nullopt : referenceRowNumber(answer, count);
-                if (target) {
-                    midi::Row moving = reference[*selected];
-                    reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(*selected));
-                    reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(*target - 1),
-                                     std::move(moving));
-                }
-            }
-            break;
-        }
-        case 2:
-        case 3: {
-            event.key = op == 2 ? "_CopyRow_" : "_DeleteRow_";
-            const int kind = pick(random, 0, 3);
-            const std::optional<std::string> answer =
-                kind == 0 ? std::nullopt : std::optional<std::string>(kind == 1 ? "No" : "Yes");
-            step_text = event.key + " answered " + answer.value_or("(closed)");
-            if (selected) {
-                popups.answers.push_back(answer);
-                if (answer == "Yes" && op == 2) {
-                    midi::Row copy = reference[*selected];
-                    reference.push_back(std::move(copy));
-                } else if (answer == "Yes") {
-                    reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(*selected));
-                }
-            }
-            break;
-        }
-        case 5: {
-            // A row dragged onto a place; one past the end was dragged from a list since changed.
-            event.key = "_DropRow_";
-            event.drop.row = pick<std::size_t>(random, 0, count + 1);
-            event.drop.target_row = pick<std::size_t>(random, 0, count);
-            step_text = "drop row " + std::to_string(event.drop.row) + " onto " +
-                        std::to_string(event.drop.target_row);
-            if (event.drop.row < count) {
-                expected_popups = 0;
-                if (event.drop.target_row < count) {
-                    midi::Row moving = reference[event.drop.row];
-                    reference.erase(reference.begin() +
-                                    static_cast<std::ptrdiff_t>(event.drop.row));
-                    reference.insert(reference.begin() +
-                                         static_cast<std::ptrdiff_t>(event.drop.target_row),
-                                     std::move(moving));
-                }
-            }
-            break;
-        }
-        case 6: {
-            // A capture after the first selected row, or at the end: a few messages, clock and
-            // sysex among them. It stops here, or with the next command.
-            if (state.midi.capture) {
-                app::dispatch(context, {"_StopCapture_", {}, {}});
-            }
-            event.key = "_Capture_";
-            expected_popups = 0;
-            const auto& chosen = event.list_selection;
-            std::size_t at = !chosen.empty() && chosen.front() < count ? chosen.front() + 1 : count;
-            std::vector<Bytes> played;
-            std::vector<bool> taken_at_once; // the window takes a batch after this message
-            for (int i = pick(random, 0, 3); i > 0; --i) {
-                taken_at_once.push_back(pick(random, 0, 1) == 0);
-                const int kind = pick(random, 0, 3);
-                if (kind == 2) {
-                    played.push_back({0xF8});
-                } else if (kind == 3) {
-                    played.push_back({0xF0, 1, 2, 0xF7});
-                } else {
-                    const midi::Row row = randomRow(random);
-                    played.push_back(midi::encodeRows(std::span(&row, 1)));
-                    reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(at++),
-                                     midi::parseMidiData(played.back()).front());
-                }
-            }
-            const bool stop_now = pick(random, 0, 1) == 0;
-            step_text = "capture of " + std::to_string(played.size()) + " messages" +
-                        (stop_now ? ", stopped" : ", left running");
-            meanwhile = [&, played, taken_at_once, stop_now] {
-                const auto takeBatch = [&] {
-                    if (core::captureWaiting(state)) {
-                        app::dispatch(context,
-                                      {std::string(core::events::CAPTURE_ARRIVED), {}, {}});
-                    }
-                };
-                for (std::size_t i = 0; i < played.size(); ++i) {
-                    fake.play("in", played[i]);
-                    if (taken_at_once[i]) {
-                        takeBatch();
-                    }
-                }
-                takeBatch();
-                if (stop_now) {
-                    app::dispatch(context, {"_Capture_", {}, {}});
-                }
-            };
-            break;
-        }
-        case 7: {
-            // Transform Rows over a range; a note taken out of 0..127 refuses it, and the dialog,
-            // asked again, is cancelled.
-            event.key = "_TransformRows_";
-            if (count == 0) {
-                step_text = "transform rows of none";
-                break;
-            }
-            const auto first = pick<std::size_t>(random, 1, count);
-            const auto last = pick<std::size_t>(random, first, count);
-            const midi::RowTransform transform = randomTransform(random);
-            popups.transforms.push_back(core::TransformChoice{first, last, transform});
-            midi::RowList transformed = reference;
-            bool refused = false;
-            for (std::size_t at = first - 1; at < last && !refused; ++at) {
-                const auto row = referenceTransform(reference[at], transform);
-                refused = !row;
-                if (row) {
-                    transformed[at] = *row;
-                }
-            }
-            if (refused) {
-                popups.transforms.push_back(std::nullopt);
-                expected_popups = 3;
-            } else {
-                reference = std::move(transformed);
-            }
-            step_text = "transform rows " + std::to_string(first) + "-" + std::to_string(last) +
-                        (refused ? ", refused" : "");
-            break;
-        }
-        default: {
-            event.key = "_EditRow_";
-            std::optional<midi::CommandRow> row;
-            if (pick(random, 0, 4) != 0) {
-                row = randomRow(random);
-            }
-            step_text = row ? "edit row to " + describe(*row) : "edit row cancelled";
-            if (selected && std::holds_alternative<midi::CommandRow>(reference[*selected])) {
-                popups.edited.push_back(row);
-                if (row) {
-                    reference[*selected] = *row;
-                }
-            }
-            break;
-        }
-        }
+        command->draw(step, random);
+        command->apply(step, reference);
         std::ostringstream selection_text;
-        for (const auto position : event.list_selection) {
+        for (const auto position : step.selection) {
             selection_text << ' ' << position;
         }
-        log.add(step_text + ", selection [" + selection_text.str() + " ] of " +
-                std::to_string(count));
+        log.add(step.text + ", selection [" + selection_text.str() + " ] of " +
+                std::to_string(step.count));
 
-        // Every step but a drop shows one popup: a question, the editor, or a note that stops
-        // the command.
-        popups.calls.clear();
-        app::dispatch(context, event);
-        if (meanwhile) {
-            meanwhile();
-        }
+        soak.popups.calls.clear();
+        command->run(soak, step, command->key);
 
         // A list that differs from the file must never be shown as saved.
-        const bool shown_as_saved = views.unsaved_changes.empty();
-        if (state.listbox_data != reference || !popups.answers.empty() || !popups.edited.empty() ||
-            !popups.transforms.empty() || popups.calls.size() != expected_popups ||
-            (shown_as_saved && state.listbox_data != as_read)) {
-            return SoakFailure{step, log.failure() + "rows:\n" +
-                                         testing::PrintToString(describe(state.listbox_data)) +
-                                         "\nexpected:\n" +
-                                         testing::PrintToString(describe(reference)) +
-                                         "\npopups: " + testing::PrintToString(popups.calls) +
-                                         "\nunsaved changes: '" + views.unsaved_changes + "'"};
+        const ScriptedPopups& popups = soak.popups;
+        const bool shown_as_saved = soak.views.unsaved_changes.empty();
+        const std::string own = command->check ? command->check(soak, step) : "";
+        if (soak.state.listbox_data != reference || !popups.answers.empty() ||
+            !popups.edited.empty() || !popups.transforms.empty() ||
+            popups.calls.size() != step.popups ||
+            (shown_as_saved && soak.state.listbox_data != as_read) || !own.empty()) {
+            return SoakFailure{at, log.failure() + own + (own.empty() ? "" : "\n") + "rows:\n" +
+                                       testing::PrintToString(describe(soak.state.listbox_data)) +
+                                       "\nexpected:\n" +
+                                       testing::PrintToString(describe(reference)) +
+                                       "\npopups: " + testing::PrintToString(popups.calls) +
+                                       "\nunsaved changes: '" + soak.views.unsaved_changes + "'"};
         }
     }
 
     if (reference.empty()) {
         reference.emplace_back(midi::makeCommandRow("last", midi::NOTE_ON, 60, 100, 0));
-        state.listbox_data = reference;
+        soak.state.listbox_data = reference;
     }
-    popups.calls.clear();
-    app::dispatch(context, {"Save File", {}, {}});
-    const auto saved = content(midi::parseMidiData(card.bytes("song.srq")));
-    if (!popups.calls.empty() || saved != content(reference) ||
+    soak.popups.calls.clear();
+    soak.press(core::events::SAVE_FILE);
+    const auto saved = content(midi::parseMidiData(soak.card.bytes("song.srq")));
+    if (!soak.popups.calls.empty() || saved != content(reference) ||
         core::parseMidiFile(path).rows.size() != reference.size() ||
-        !views.unsaved_changes.empty()) {
+        !soak.views.unsaved_changes.empty()) {
         const std::size_t last = steps.empty() ? 0 : steps.size() - 1;
         return SoakFailure{last, log.failure() + "the saved file differs from the list; popups: " +
-                                     testing::PrintToString(popups.calls)};
+                                     testing::PrintToString(soak.popups.calls)};
     }
     return std::nullopt;
 }
@@ -577,262 +712,386 @@ const PlayedDump PLAYED_DUMPS[] = {
 const char* const DROPPED_FROM_OUTSIDE[] = {"outside/keep.srq", "Out/keep.srq", "outside",
                                             "outside/gone.srq"};
 
+// The entries beside the card, in the folder that holds it.
+CardModel outsideOf(const TempCard& card) {
+    CardModel all = snapshotOf(card.root());
+    std::erase_if(all, [](const auto& entry) { return entry.first.starts_with("card/"); });
+    return all;
+}
+
+// The editor over a card that is the folder "card" of the temporary folder, so that what lies
+// beside the card shows a command that writes outside it; and the port a dump arrives on.
+struct FileSoak : CommandHarness {
+    ports::FakePorts fake;
+
+    // A model's entry ("Songs/" for a folder, "" for the card's own folder) as the temporary
+    // folder names it.
+    static std::string onCard(const std::string& relative) {
+        const std::string trimmed =
+            relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
+        return trimmed.empty() ? "card" : "card/" + trimmed;
+    }
+    std::string path(const std::string& relative) const { return card.path(onCard(relative)); }
+    core::TreeKey key(const std::string& relative) const { return card.key(onCard(relative)); }
+};
+
+// What the model expects: the card's entries, and those beside it, which no command changes.
+struct FileModel {
+    CardModel card;
+    CardModel outside;
+};
+
+// An entry dropped from another program.
+struct Dropped {
+    std::string relative; // from the card, as the model names it; from outside, as the
+                          // temporary folder does
+    bool from_card = false;
+};
+
+// One file step: what it drew, and what the model expects of it.
+struct FileStep {
+    std::size_t number = 0;    // the step's place in the run
+    std::string selected;      // "" for the card's own folder
+    bool folder = false;       // the selected node is a folder
+    std::string base;          // the selected folder, or the selected file's
+    std::string target_folder; // where a move or copy goes
+    std::string onto;          // the node a drop lands on; "" for the empty space
+    std::string into;          // the folder there
+    std::string text;          // the step as the log shows it
+    std::string answer;        // typed, or Yes or No
+    std::vector<Dropped> dropped;
+    // A dump received: Done, Cancel, or the port stops and its complete messages are saved or
+    // not.
+    bool done = false;
+    bool stops = false;
+    bool save = false;
+    const PlayedDump* dump = nullptr;
+    bool asks = false;    // the command gets as far as its question
+    bool listens = false; // a dump's name is taken and the editor listens for it
+};
+
+using FileCommand = SoakCommand<FileSoak, FileStep, FileModel>;
+
+// The node selected, the root or any entry the model holds; a folder to move or copy to; and a
+// node a drop lands on, which goes into the folder there.
+FileStep drawPlaces(const CardModel& card, StepDraws& random) {
+    std::vector<std::string> nodes{""};
+    std::vector<std::string> folders{""};
+    for (const auto& [relative, bytes] : card) {
+        nodes.push_back(relative);
+        if (relative.ends_with('/')) {
+            folders.push_back(relative);
+        }
+    }
+    FileStep step;
+    step.selected = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
+    step.folder = step.selected.empty() || step.selected.ends_with('/');
+    step.base = step.folder ? step.selected : parentOf(step.selected);
+    step.target_folder = folders[pick<std::size_t>(random, 0, folders.size() - 1)];
+    step.onto = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
+    step.into = step.onto.empty() || step.onto.ends_with('/') ? step.onto : parentOf(step.onto);
+    return step;
+}
+
+void pressAnswered(FileSoak& soak, const FileStep& step, std::string_view key) {
+    if (step.asks) {
+        soak.popups.answers.emplace_back(step.answer);
+    }
+    soak.press(key);
+}
+
+void applyMoveOrCopy(FileStep& step, CardModel& card, bool move) {
+    step.asks = !step.folder; // a note asks for a file first
+    if (!step.asks) {
+        return;
+    }
+    const std::string to = step.target_folder + nameOf(step.selected);
+    const auto file_there = entryAt(card, to);
+    if (step.target_folder == step.base || entryAt(card, to + "/") != card.end() ||
+        (move && file_there != card.end())) {
+        return;
+    }
+    // A copy replaces the file there, which keeps its own spelling.
+    card[file_there == card.end() ? to : file_there->first] = card[step.selected];
+    if (move) {
+        card.erase(step.selected);
+    }
+}
+
+void runMoveOrCopy(FileSoak& soak, const FileStep& step, std::string_view key) {
+    if (step.asks) {
+        soak.popups.answers.emplace_back(soak.path(step.target_folder));
+    }
+    soak.press(key);
+}
+
+// A drop carries what was dragged and where it landed, which a press does not.
+void dispatchDrop(FileSoak& soak, const FileStep& step, std::string_view key, core::Drop drop) {
+    drop.target_key = step.onto.empty() ? core::TreeKey() : soak.key(step.onto);
+    soak.dispatch({std::string(key), {}, {}, std::move(drop)});
+}
+
+// The file commands, each as likely as the others.
+const FileCommand FILE_COMMANDS[] = {
+    {.key = core::events::NEW_FOLDER,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.answer = FOLDER_NAMES[pick<std::size_t>(random, 0, 7)];
+             step.text = "new folder '" + step.answer + "'";
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             step.asks = true;
+             const std::string& name = step.answer;
+             const std::string in = step.folder ? step.selected : "";
+             if (!name.empty() && name != ".." && name.find('/') == std::string::npos &&
+                 !exists(model.card, in + name)) {
+                 model.card[in + name + "/"] = "";
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::NEW_FILE,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.answer = FILE_NAMES[pick<std::size_t>(random, 0, 5)];
+             step.text = "new file '" + step.answer + "'";
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             step.asks = step.folder; // a note asks for a folder first
+             if (!step.asks) {
+                 return;
+             }
+             const std::string& typed = step.answer;
+             const std::string name = typed.ends_with(".srq") ? typed : typed + ".srq";
+             if (typed.find('/') == std::string::npos &&
+                 !exists(model.card, step.selected + name)) {
+                 model.card[step.selected + name] = "";
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::RENAME_FILE,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.text = "rename";
+             if (step.selected.empty()) {
+                 return; // the root is refused before a name is asked
+             }
+             step.answer = step.folder ? FOLDER_NAMES[pick<std::size_t>(random, 0, 7)]
+                                       : FILE_NAMES[pick<std::size_t>(random, 0, 5)];
+             step.text += " '" + step.answer + "'";
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             step.asks = !step.selected.empty();
+             const std::string& typed = step.answer;
+             if (!step.asks || typed.find('/') != std::string::npos) {
+                 return;
+             }
+             const std::string& selected = step.selected;
+             if (step.folder) {
+                 const std::string to = step.base.empty() ? "" : parentOf(selected);
+                 if (typed.empty() || typed == ".." || exists(model.card, to + typed)) {
+                     return;
+                 }
+                 CardModel renamed;
+                 for (const auto& [relative, bytes] : model.card) {
+                     renamed[relative.starts_with(selected)
+                                 ? to + typed + "/" + relative.substr(selected.size())
+                                 : relative] = bytes;
+                 }
+                 model.card = renamed;
+             } else {
+                 // A name typed without an extension keeps the file's own: a dump stays one.
+                 const std::string extension = selected.substr(selected.rfind('.'));
+                 const std::string name =
+                     typed.find('.') != std::string::npos ? typed : typed + extension;
+                 if (!exists(model.card, step.base + name)) {
+                     model.card[step.base + name] = model.card[selected];
+                     model.card.erase(selected);
+                 }
+             }
+         },
+     .run = pressAnswered},
+    {.key = core::events::MOVE_FILE,
+     .draw = [](FileStep& step,
+                StepDraws& /*random*/) { step.text = "move to '" + step.target_folder + "'"; },
+     .apply = [](FileStep& step, FileModel& model) { applyMoveOrCopy(step, model.card, true); },
+     .run = runMoveOrCopy},
+    {.key = core::events::COPY_FILE,
+     .draw = [](FileStep& step,
+                StepDraws& /*random*/) { step.text = "copy to '" + step.target_folder + "'"; },
+     .apply = [](FileStep& step, FileModel& model) { applyMoveOrCopy(step, model.card, false); },
+     .run = runMoveOrCopy},
+    {.key = core::events::DROP_FILE,
+     .draw = [](FileStep& step,
+                StepDraws& /*random*/) { step.text = "drag onto '" + step.onto + "'"; },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             const std::string to = step.into + nameOf(step.selected);
+             if (!step.folder && !exists(model.card, to)) {
+                 model.card[to] = model.card[step.selected];
+                 model.card.erase(step.selected);
+             }
+         },
+     .run =
+         [](FileSoak& soak, const FileStep& step, std::string_view key) {
+             core::Drop drop;
+             drop.dragged_key = soak.key(step.selected);
+             dispatchDrop(soak, step, key, std::move(drop));
+         }},
+    {.key = core::events::DROP_FILES,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.text = "drop from outside onto '" + step.onto + "':";
+             for (std::size_t count = pick<std::size_t>(random, 1, 3); count > 0; --count) {
+                 const auto which = pick<std::size_t>(random, 0, 4);
+                 // The last choice is the selected entry, dropped from a file manager showing
+                 // the card.
+                 const bool from_card = which == 4;
+                 step.dropped.push_back(
+                     {from_card ? step.selected : DROPPED_FROM_OUTSIDE[which], from_card});
+                 step.text += " '" + step.dropped.back().relative + "'";
+             }
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             for (const Dropped& dropped : step.dropped) {
+                 const CardModel& from = dropped.from_card ? model.card : model.outside;
+                 const auto source = from.find(dropped.relative);
+                 const bool a_file = source != from.end() && !source->first.ends_with('/');
+                 const std::string to = step.into + nameOf(dropped.relative);
+                 if (a_file && !exists(model.card, to)) {
+                     model.card[to] = source->second;
+                 }
+             }
+         },
+     .run =
+         [](FileSoak& soak, const FileStep& step, std::string_view key) {
+             core::Drop drop;
+             for (const Dropped& dropped : step.dropped) {
+                 drop.paths.push_back(dropped.from_card ? soak.path(dropped.relative)
+                                                        : soak.card.path(dropped.relative));
+             }
+             dispatchDrop(soak, step, key, std::move(drop));
+         }},
+    {.key = core::events::RECEIVE_SYX_FILE,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.answer = DUMP_NAMES[pick<std::size_t>(random, 0, 4)];
+             const int end = pick(random, 0, 5);
+             step.done = end <= 2;
+             step.stops = end >= 4;
+             step.save = step.done || end == 4;
+             step.dump = &PLAYED_DUMPS[pick<std::size_t>(random, 0, 2)];
+             step.text = "receive '" + step.answer + "' " +
+                         (step.stops ? std::string("stopped by the port, saving answered ") +
+                                           (step.save ? "Yes" : "No")
+                                     : std::string("answered ") + (step.done ? "Done" : "Cancel"));
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             step.asks = true;
+             const std::string& typed = step.answer;
+             const bool syx = typed.ends_with(".syx") || typed.ends_with(".SYX");
+             const std::string name = syx ? typed : typed + ".syx";
+             // Refused before it listens.
+             step.listens =
+                 typed.find('/') == std::string::npos && !exists(model.card, step.base + name);
+             if (step.listens && step.save && !step.dump->saved.empty()) {
+                 model.card[step.base + name] = step.dump->saved;
+             }
+         },
+     .run =
+         [](FileSoak& soak, const FileStep& step, std::string_view key) {
+             ScriptedPopups& popups = soak.popups;
+             popups.answers.emplace_back(step.answer);
+             if (step.listens) {
+                 const std::string port = soak.state.midi.chosen.input;
+                 popups.until_done_steps = {
+                     [&fake = soak.fake, dump = step.dump, stops = step.stops, port] {
+                         fake.play(port, dump->played);
+                         if (stops) {
+                             fake.vanish(port);
+                         }
+                     }};
+                 if (!step.stops) {
+                     popups.until_done_answers.push_back(step.done);
+                 } else if (!step.dump->saved.empty()) {
+                     popups.answers.emplace_back(step.save ? "Yes" : "No");
+                 }
+             }
+             // As the window runs it: a dump received is then selected.
+             soak.press(key);
+             if (step.listens && step.stops) {
+                 // A port that went stays gone: the instrument comes back as another.
+                 const std::string again = "in " + std::to_string(step.number);
+                 soak.fake.inputs.push_back(again);
+                 soak.state.midi.chosen.input = again;
+             }
+         }},
+    {.key = core::events::DELETE_FILE,
+     .draw =
+         [](FileStep& step, StepDraws& random) {
+             step.answer = pick(random, 0, 3) != 0 ? "Yes" : "No";
+             step.text = "delete answered " + step.answer;
+         },
+     .apply =
+         [](FileStep& step, FileModel& model) {
+             step.asks = !step.selected.empty(); // the root is refused
+             const bool empty_or_file =
+                 !step.folder ||
+                 std::none_of(model.card.begin(), model.card.end(), [&](const auto& entry) {
+                     return entry.first != step.selected && entry.first.starts_with(step.selected);
+                 });
+             if (step.asks && step.answer == "Yes" && empty_or_file) {
+                 model.card.erase(step.selected);
+             }
+         },
+     .run = pressAnswered},
+};
+
 std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
     StepLog log(soakSeed());
-    TempCard card;
+    FileSoak soak;
+    const TempCard& card = soak.card;
     const fs::path root = card.folder("card");
     card.file("outside/keep.srq", {1, 2, 3});
     card.file("Out/keep.srq", {4});
     card.file("card/Songs/a.srq", {0x90, 60, 100});
     card.file("card/b.srq", {0xC0, 5});
     card.folder("card/Live");
-    const auto outside = [&] {
-        CardModel all = snapshotOf(card.root());
-        std::erase_if(all, [](const auto& entry) { return entry.first.starts_with("card/"); });
-        return all;
-    };
-    const CardModel outside_before = outside();
-    CardModel model = snapshotOf(root);
+    FileModel model{snapshotOf(root), outsideOf(card)};
 
-    core::EditorState state;
-    ScriptedPopups popups;
-    RecordingViews views;
-    std::ostringstream console;
-    ports::FakePorts fake;
-    fake.inputs = {"in"};
-    core::Context context{state, popups, views, console, &fake};
-    app::initialiseState(state, core::TreeKey(root.string()));
-    state.midi.chosen.input = "in";
-    const auto absolute = [&](const std::string& relative) {
-        const std::string trimmed =
-            relative.ends_with('/') ? relative.substr(0, relative.size() - 1) : relative;
-        return trimmed.empty() ? root.string()
-                               : (root / fs::path(trimmed).make_preferred()).string();
-    };
-    const auto keyOf = [&](const std::string& relative) {
-        return core::TreeKey(absolute(relative));
-    };
+    soak.context.ports = &soak.fake;
+    soak.fake.inputs = {"in"};
+    app::initialiseState(soak.state, soak.key(""));
+    soak.state.midi.chosen.input = "in";
 
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-        StepDraws random = steps[step];
-        // Select the root or any entry the model holds.
-        std::vector<std::string> nodes{""};
-        for (const auto& [relative, bytes] : model) {
-            nodes.push_back(relative);
-        }
-        const std::string selected = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
-        const bool folder = selected.empty() || selected.ends_with('/');
-        app::dispatch(context, {"_TREE_", {keyOf(selected)}, {}});
-        popups.calls.clear();
-
-        std::vector<std::string> folders{""};
-        for (const auto& [relative, bytes] : model) {
-            if (relative.ends_with('/')) {
-                folders.push_back(relative);
-            }
-        }
-        const std::string target_folder = folders[pick<std::size_t>(random, 0, folders.size() - 1)];
-        const std::string base = folder ? selected : parentOf(selected);
-        // A drop lands on a node or on the empty space, and goes into the folder there.
-        const std::string onto = nodes[pick<std::size_t>(random, 0, nodes.size() - 1)];
-        const std::string into = onto.empty() || onto.ends_with('/') ? onto : parentOf(onto);
-        std::string step_text;
-        bool port_stops = false;
-        core::Event event;
-        event.drop.target_key = onto.empty() ? core::TreeKey() : keyOf(onto);
-        switch (pick(random, 0, 8)) {
-        case 0: {
-            event.key = "_NewFolder_";
-            const std::string name = FOLDER_NAMES[pick<std::size_t>(random, 0, 7)];
-            popups.answers.emplace_back(name);
-            step_text = "new folder '" + name + "'";
-            const std::string in = folder ? selected : "";
-            if (!name.empty() && name != ".." && name.find('/') == std::string::npos &&
-                !exists(model, in + name)) {
-                model[in + name + "/"] = "";
-            }
-            break;
-        }
-        case 1: {
-            event.key = "_NewFile_";
-            const std::string typed = FILE_NAMES[pick<std::size_t>(random, 0, 5)];
-            step_text = "new file '" + typed + "'";
-            if (!folder) {
-                break; // a note asks for a folder first
-            }
-            popups.answers.emplace_back(typed);
-            const std::string name = typed.ends_with(".srq") ? typed : typed + ".srq";
-            if (typed.find('/') == std::string::npos && !exists(model, selected + name)) {
-                model[selected + name] = "";
-            }
-            break;
-        }
-        case 2: {
-            event.key = "_RenameFile_";
-            step_text = "rename";
-            if (selected.empty()) {
-                break; // the root is refused
-            }
-            const std::string typed = folder ? FOLDER_NAMES[pick<std::size_t>(random, 0, 7)]
-                                             : FILE_NAMES[pick<std::size_t>(random, 0, 5)];
-            popups.answers.emplace_back(typed);
-            step_text += " '" + typed + "'";
-            if (typed.find('/') != std::string::npos) {
-                break;
-            }
-            if (folder) {
-                const std::string to = base.empty() ? "" : parentOf(selected);
-                if (typed.empty() || typed == ".." || exists(model, to + typed)) {
-                    break;
-                }
-                CardModel renamed;
-                for (const auto& [relative, bytes] : model) {
-                    renamed[relative.starts_with(selected)
-                                ? to + typed + "/" + relative.substr(selected.size())
-                                : relative] = bytes;
-                }
-                model = renamed;
-            } else {
-                // A name typed without an extension keeps the file's own: a dump stays one.
-                const std::string extension = selected.substr(selected.rfind('.'));
-                const std::string name =
-                    typed.find('.') != std::string::npos ? typed : typed + extension;
-                if (!exists(model, base + name)) {
-                    model[base + name] = model[selected];
-                    model.erase(selected);
-                }
-            }
-            break;
-        }
-        case 3:
-        case 4: {
-            const bool move = pick(random, 0, 1) == 0;
-            event.key = move ? "_MoveFile_" : "_CopyFile_";
-            step_text = std::string(move ? "move" : "copy") + " to '" + target_folder + "'";
-            if (folder) {
-                break; // a note asks for a file first
-            }
-            popups.answers.emplace_back(absolute(target_folder));
-            const std::string to = target_folder + nameOf(selected);
-            const auto file_there = entryAt(model, to);
-            if (target_folder == base || entryAt(model, to + "/") != model.end() ||
-                (move && file_there != model.end())) {
-                break;
-            }
-            // A copy replaces the file there, which keeps its own spelling.
-            model[file_there == model.end() ? to : file_there->first] = model[selected];
-            if (move) {
-                model.erase(selected);
-            }
-            break;
-        }
-        case 5: {
-            event.key = "_DropFile_";
-            event.drop.dragged_key = keyOf(selected);
-            step_text = "drag onto '" + onto + "'";
-            const std::string to = into + nameOf(selected);
-            if (!folder && !exists(model, to)) {
-                model[to] = model[selected];
-                model.erase(selected);
-            }
-            break;
-        }
-        case 6: {
-            event.key = "_DropFiles_";
-            step_text = "drop from outside onto '" + onto + "':";
-            for (std::size_t count = pick<std::size_t>(random, 1, 3); count > 0; --count) {
-                const auto which = pick<std::size_t>(random, 0, 4);
-                // The last choice is the selected entry, dropped from a file manager showing
-                // the card.
-                const bool from_card = which == 4;
-                const std::string relative = from_card ? selected : DROPPED_FROM_OUTSIDE[which];
-                event.drop.paths.push_back(from_card ? absolute(selected) : card.path(relative));
-                step_text += " '" + relative + "'";
-                const auto source =
-                    from_card ? model.find(selected) : outside_before.find(relative);
-                const bool a_file = source != (from_card ? model.end() : outside_before.end()) &&
-                                    !source->first.ends_with('/');
-                const std::string to = into + nameOf(relative);
-                if (a_file && !exists(model, to)) {
-                    model[to] = source->second;
-                }
-            }
-            break;
-        }
-        case 7: {
-            event.key = "_ReceiveSyxFile_";
-            const std::string typed = DUMP_NAMES[pick<std::size_t>(random, 0, 4)];
-            // Done, Cancel, or the port stops and its complete messages are saved or not.
-            const int end = pick(random, 0, 5);
-            const bool done = end <= 2;
-            const bool stops = end >= 4;
-            const bool save = done || end == 4;
-            const PlayedDump& dump = PLAYED_DUMPS[pick<std::size_t>(random, 0, 2)];
-            step_text = "receive '" + typed + "' " +
-                        (stops ? std::string("stopped by the port, saving answered ") +
-                                     (save ? "Yes" : "No")
-                               : std::string("answered ") + (done ? "Done" : "Cancel"));
-            popups.answers.emplace_back(typed);
-            const bool syx = typed.ends_with(".syx") || typed.ends_with(".SYX");
-            const std::string name = syx ? typed : typed + ".syx";
-            if (typed.find('/') != std::string::npos || exists(model, base + name)) {
-                break; // refused before it listens
-            }
-            const std::string port = state.midi.chosen.input;
-            popups.until_done_steps = {[&fake, &dump, port, stops] {
-                fake.play(port, dump.played);
-                if (stops) {
-                    fake.vanish(port);
-                }
-            }};
-            port_stops = stops;
-            if (!stops) {
-                popups.until_done_answers.push_back(done);
-            } else if (!dump.saved.empty()) {
-                popups.answers.emplace_back(save ? "Yes" : "No");
-            }
-            if (save && !dump.saved.empty()) {
-                model[base + name] = dump.saved;
-            }
-            break;
-        }
-        default: {
-            event.key = "_DeleteFile_";
-            const bool yes = pick(random, 0, 3) != 0;
-            step_text = std::string("delete answered ") + (yes ? "Yes" : "No");
-            if (selected.empty()) {
-                break; // the root is refused
-            }
-            popups.answers.emplace_back(yes ? "Yes" : "No");
-            const bool empty_or_file =
-                !folder || std::none_of(model.begin(), model.end(), [&](const auto& entry) {
-                    return entry.first != selected && entry.first.starts_with(selected);
-                });
-            if (yes && empty_or_file) {
-                model.erase(selected);
-            }
-            break;
-        }
-        }
-        log.add(step_text + " with '" + selected + "' selected");
-
-        // As the window runs it: a dump received is then selected.
-        dispatchAsTheWindow(context, views, event);
-        if (port_stops) {
-            // A port that went stays gone: the instrument comes back as another.
-            const std::string again = "in " + std::to_string(step);
-            fake.inputs.push_back(again);
-            state.midi.chosen.input = again;
-        }
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        StepDraws random = steps[at];
+        FileStep step = drawPlaces(model.card, random);
+        step.number = at;
+        soak.select(FileSoak::onCard(step.selected));
+        soak.popups.calls.clear();
+        const FileCommand& command =
+            FILE_COMMANDS[pick<std::size_t>(random, 0, std::size(FILE_COMMANDS) - 1)];
+        command.draw(step, random);
+        command.apply(step, model);
+        log.add(step.text + " with '" + step.selected + "' selected");
+        command.run(soak, step, command.key);
 
         const CardModel disk = snapshotOf(root);
-        if (disk != model || !popups.answers.empty() || !popups.until_done_answers.empty() ||
-            outside() != outside_before) {
-            return SoakFailure{step, log.failure() + "card:\n" + testing::PrintToString(disk) +
-                                         "\nexpected:\n" + testing::PrintToString(model) +
-                                         "\noutside the card:\n" +
-                                         testing::PrintToString(outside()) +
-                                         "\npopups: " + testing::PrintToString(popups.calls)};
+        const ScriptedPopups& popups = soak.popups;
+        const std::string own = command.check ? command.check(soak, step) : "";
+        if (disk != model.card || !popups.answers.empty() || !popups.until_done_answers.empty() ||
+            outsideOf(card) != model.outside || !own.empty()) {
+            return SoakFailure{at, log.failure() + own + (own.empty() ? "" : "\n") + "card:\n" +
+                                       testing::PrintToString(disk) + "\nexpected:\n" +
+                                       testing::PrintToString(model.card) +
+                                       "\noutside the card:\n" +
+                                       testing::PrintToString(outsideOf(card)) +
+                                       "\npopups: " + testing::PrintToString(popups.calls)};
         }
     }
     return std::nullopt;
