@@ -2,9 +2,9 @@
 #include "app/list_loading.hpp"
 #include "app/save_file.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/durable_files.hpp"
 #include "core/events.hpp"
-#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "skip_on_windows.hpp"
@@ -120,19 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, NoRootTest, testing::ValuesIn(NO_ROOT_CASES),
 
 // ---- handlers on a small card
 
-class EditorTest : public testing::Test, protected HandlerHarness {
+class EditorTest : public testing::Test, protected CommandHarness {
 protected:
-    void start() { app::initialiseState(state, card.rootKey()); }
-
-    // Selects a node the way the tree view reports it: by its key.
-    void select(const std::string& relative) {
-        Event event{"_TREE_", {}, {}};
-        if (!relative.empty()) {
-            event.tree_selection.push_back(card.key(relative));
-        }
-        dispatch(event);
-    }
-    bool dispatch(const Event& event) { return app::dispatch(context, event); }
     std::string rows() const {
         std::string text;
         for (const auto& row : state.listbox_data) {
@@ -140,8 +129,6 @@ protected:
         }
         return text;
     }
-
-    TempCard card;
 };
 
 TEST_F(EditorTest, StartsWithTheRootSelectedAsAFolderAndAnEmptyList) {
@@ -176,7 +163,7 @@ TEST_F(EditorTest, OtherFileEmptiesTheListAndAFolderKeepsIt) {
     select("b.SRQ");
     EXPECT_TRUE(state.listbox_data.empty());
     EXPECT_EQ(console.str(), "MIDI commands read: 1\nCannot edit SYX files\n");
-    select("");
+    deselect();
     EXPECT_EQ(state.selected_type, (std::vector<std::string>{"dir"}));
     EXPECT_EQ(state.selected_path, card.rootKey());
     EXPECT_TRUE(popups.calls.empty());
@@ -193,7 +180,7 @@ TEST_F(EditorTest, UnreadableCommandFileEmptiesTheListWithAPopup) {
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"message", "No such file or directory: " +
                                                                     card.path("gone.srq")}}));
     // With no rows a later save cannot write a.srq's rows into it.
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Nothing to save."}));
 }
 
@@ -274,12 +261,12 @@ TEST_F(EditorTest, ListClicksQuitAndUnknownEvents) {
     start();
     select("a.srq");
     const auto before = console.str();
-    EXPECT_TRUE(dispatch({"_LIST_", {}, {0}}));
-    EXPECT_TRUE(dispatch({"_Nothing_", {}, {}}));
+    EXPECT_TRUE(press("_LIST_", {0}));
+    EXPECT_TRUE(press("_Nothing_"));
     EXPECT_EQ(console.str(), before);
     EXPECT_EQ(views.list_refreshes, 1);
-    EXPECT_FALSE(dispatch({"Quit", {}, {}}));
-    EXPECT_FALSE(dispatch({std::string(core::events::WINDOW_CLOSED), {}, {}}));
+    EXPECT_FALSE(press("Quit"));
+    EXPECT_FALSE(press(core::events::WINDOW_CLOSED));
     EXPECT_TRUE(popups.calls.empty());
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{144, 60, 100}));
 }
@@ -318,13 +305,13 @@ TEST_F(EditorTest, UndoneListIsSavedAndReselectingClearsTheHistory) {
     start();
     select("a.srq");
     popups.answers = {"Yes", "Yes"};
-    dispatch({"_DeleteRow_", {}, {0}});
-    dispatch({"_DeleteRow_", {}, {0}});
-    dispatch({"_Undo_", {}, {}});
-    dispatch({"Save File", {}, {}});
+    press("_DeleteRow_", {0});
+    press("_DeleteRow_", {0});
+    press("_Undo_");
+    press("Save File");
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{176, 7, 90}));
     select("a.srq");
-    dispatch({"_Undo_", {}, {}});
+    press("_Undo_");
     EXPECT_EQ(state.listbox_data.size(), 1u);
 }
 
@@ -365,9 +352,9 @@ TEST_F(EditorTest, FailedSaveLeavesTheChangesUnsaved) {
     start();
     select("Songs/a.srq");
     popups.answers = {"Yes"};
-    dispatch({"_DeleteRow_", {}, {0}});
+    press("_DeleteRow_", {0});
     std::filesystem::remove_all(card.path("Songs"));
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(views.unsaved_changes, "Unsaved changes: " + card.path("Songs/a.srq"));
 }
 
@@ -375,12 +362,12 @@ TEST_F(EditorTest, SaveRefusesInOrder) {
     card.file("a.srq", {144, 60, 100});
     card.file("empty.srq");
     start();
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     select("a.srq");
-    select("");
-    dispatch({"Save File", {}, {}});
+    deselect();
+    press("Save File");
     select("empty.srq");
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{{"message", "You must first select a .srq file to save."},
                                       {"message", "You must first select a .srq file to save."},
@@ -395,11 +382,11 @@ TEST_F(EditorTest, SaveWritesCompleteMessagesAndMarkers) {
     card.file("b.srq", {144, 60, 100, 62, 90, 240, 1, 247});
     start();
     select("a.srq");
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(card.bytes("a.srq"), complete);
     select("b.srq");
-    dispatch({"Save File", {}, {}});
-    dispatch({"Save File", {}, {}});
+    press("Save File");
+    press("Save File");
     EXPECT_EQ(card.bytes("b.srq"), (Bytes{144, 60, 100, 144, 62, 90}));
     EXPECT_TRUE(popups.calls.empty());
     EXPECT_NE(console.str().find("Number of commands: 7\n"), std::string::npos);
@@ -415,7 +402,7 @@ TEST_F(EditorTest, SaveKeepsPermissionBits) {
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     start();
     select("a.srq");
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(fs::status(card.path("a.srq")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -428,7 +415,7 @@ TEST_F(EditorTest, SaveFailuresKeepTheOldBytesAndLeaveNoTemporaryFile) {
     // The command file's folder removed after the file was loaded.
     select("Songs/a.srq");
     std::filesystem::remove_all(card.path("Songs"));
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(popups.calls.back(),
               (PopupCall{"message", "No such file or directory: " + card.path("Songs/a.srq")}));
 
@@ -437,7 +424,7 @@ TEST_F(EditorTest, SaveFailuresKeepTheOldBytesAndLeaveNoTemporaryFile) {
     std::filesystem::remove(card.path("b.srq"));
     card.folder("b.srq");
     card.file("b.srq/inside", {1, 2, 3});
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Is a directory: " + card.path("b.srq")}));
     EXPECT_EQ(card.bytes("b.srq/inside"), (Bytes{1, 2, 3}));
     EXPECT_EQ(card.listing(), (std::vector<std::string>{"b.srq"}));

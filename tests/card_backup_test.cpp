@@ -1,8 +1,8 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/card_backup.hpp"
 #include "core/events.hpp"
-#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "sample_card.hpp"
 #include "temp_card.hpp"
@@ -88,15 +88,10 @@ void makeOddCard(const TempCard& card) {
     card.folder("syx/Empty");
 }
 
-class BackUpCardTest : public testing::Test, protected HandlerHarness {
+class BackUpCardTest : public testing::Test, protected CommandHarness {
 protected:
-    TempCard card;
     TempCard outside{"_outside"};
 
-    void backUp(const std::string& root) {
-        app::initialiseState(state, core::TreeKey(root));
-        app::dispatch(context, {std::string(core::events::BACK_UP_CARD), {}, {}});
-    }
     // The one backup folder made beside the card.
     fs::path made() const {
         const auto entries = entriesOf(outside.root());
@@ -109,7 +104,8 @@ TEST_F(BackUpCardTest, EveryFileAndFolderIsCopiedByteForByteAndTheCardIsOnlyRead
     makeOddCard(card);
     const auto before = snapshot(card.path("syx"));
     popups.answers = {outside.root()};
-    backUp(card.path("syx"));
+    start(card.path("syx"));
+    press(core::events::BACK_UP_CARD);
 
     const fs::path copy = made();
     EXPECT_TRUE(core::textFromPath(copy.filename()).starts_with("syx backup "));
@@ -125,7 +121,8 @@ TEST_F(BackUpCardTest, EveryFileAndFolderIsCopiedByteForByteAndTheCardIsOnlyRead
 
 TEST_F(BackUpCardTest, TheSampleCardIsCopiedWhole) {
     popups.answers = {outside.root()};
-    backUp(sampleCard());
+    start(sampleCard());
+    press(core::events::BACK_UP_CARD);
     EXPECT_EQ(snapshot(made()), snapshot(sampleCard()));
     EXPECT_TRUE(console.str().find("\nBacked up: ") != std::string::npos) << console.str();
 }
@@ -134,9 +131,10 @@ TEST_F(BackUpCardTest, ADestinationInsideTheCardOrNoFolderIsRefused) {
     makeOddCard(card);
     const auto before = snapshot(card.root());
     popups.answers = {card.path("syx/Songs"), card.path("syx/a.srq"), std::nullopt};
-    backUp(card.path("syx"));
-    app::dispatch(context, {std::string(core::events::BACK_UP_CARD), {}, {}});
-    app::dispatch(context, {std::string(core::events::BACK_UP_CARD), {}, {}});
+    start(card.path("syx"));
+    press(core::events::BACK_UP_CARD);
+    press(core::events::BACK_UP_CARD);
+    press(core::events::BACK_UP_CARD);
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
                   {"chooser", "Folder to put the backup of the card in"},
@@ -157,7 +155,8 @@ TEST_F(BackUpCardTest, FilesTheCardCannotGiveAreListedAndTheRestIsKeptAsIncomple
         fs::resize_file(core::pathFromText(huge), core::MAX_FILE_BYTES + 1);
     }
     popups.answers = {outside.root()};
-    backUp(card.path("syx"));
+    start(card.path("syx"));
+    press(core::events::BACK_UP_CARD);
 
     const fs::path copy = made();
     const std::string name = core::textFromPath(copy.filename());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/dispatch.hpp"
-#include "handler_harness.hpp"
 #include "temp_card.hpp"
 
 #include <algorithm>
@@ -11,20 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// What the tests of the file commands share: selecting an entry as the tree view reports it,
-// naming the paths the commands show, and reading back what the card holds.
-
-// Selects a node by its key, then forgets what loading it printed.
-inline void selectEntry(HandlerHarness& harness, const TempCard& card,
-                        const std::string& relative) {
-    core::Event event{"_TREE_", {}, {}};
-    if (!relative.empty()) {
-        event.tree_selection.push_back(card.key(relative));
-    }
-    app::dispatch(harness.context, event);
-    harness.console.str("");
-    harness.popups.calls.clear();
-}
+// What the tests of the file commands share: naming the paths the commands show, and reading
+// back what the card holds.
 
 // "{key:Songs/a.srq}" becomes the tree's key of that entry, joined with the system's separator;
 // a path that a command forms is its folder's key, "/" and the name, as in "{key:Songs}/b.srq".

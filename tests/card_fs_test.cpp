@@ -4,10 +4,10 @@
 // files keep no permission bits.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/card_backup.hpp"
 #include "core/durable_files.hpp"
 #include "core/events.hpp"
-#include "handler_harness.hpp"
 #include "ports/fake_ports.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -31,17 +31,17 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class CardFileSystemTest : public testing::Test, protected HandlerHarness {
+class CardFileSystemTest : public testing::Test, protected CommandHarness {
 protected:
     void SetUp() override {
 #ifdef _WIN32
         GTEST_SKIP() << "the FAT32 and exFAT card images are mounted through FUSE, on Linux only";
 #endif
-        const char* card = std::getenv("CARD_ROOT");
-        if (card == nullptr) {
+        const char* mounted = std::getenv("CARD_ROOT");
+        if (mounted == nullptr) {
             GTEST_SKIP() << "CARD_ROOT is not set: run through tests/cards/card_images.sh";
         }
-        root_ = fs::path(card) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        root_ = fs::path(mounted) / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root_);
         fs::create_directories(root_ / "Songs");
         fs::create_directories(root_ / "Other");
@@ -73,15 +73,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-    void start() {
-        app::initialiseState(state, core::TreeKey(root_.string()));
-    }
-    void select(const std::string& relative) {
-        press("_TREE_", {core::TreeKey(path(relative))});
-    }
-    void press(const std::string& key, std::vector<core::TreeKey> tree = {}) {
-        dispatch({key, std::move(tree), {}});
-    }
     bool anyMessage() const {
         return std::any_of(popups.calls.begin(), popups.calls.end(),
                            [](const PopupCall& call) { return call.kind == "message"; });
@@ -93,7 +84,7 @@ protected:
 
 TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenames) {
     write("Songs/song.srq", {0x90, 60, 100});
-    start();
+    start(root_.string());
     select("Songs/song.srq");
     popups.answers = {"Song"};
     press("_RenameFile_");
@@ -106,7 +97,7 @@ TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenames) {
 // room for one, and goes through a temporary name where it has not.
 TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenamesOnAFullCard) {
     write("Songs/song.srq", {0x90, 60, 100});
-    start();
+    start(root_.string());
     select("Songs/song.srq");
     {
         std::ofstream filler(root_ / "filler", std::ios::binary);
@@ -125,7 +116,7 @@ TEST_F(CardFileSystemTest, RenameThatChangesOnlyLetterCaseRenamesOnAFullCard) {
 TEST_F(CardFileSystemTest, RenameOntoAnotherFileIsRefused) {
     write("Songs/a.srq", {1});
     write("Songs/b.srq", {2});
-    start();
+    start(root_.string());
     select("Songs/a.srq");
     popups.answers = {"B"}; // another file, whatever its letter case
     press("_RenameFile_");
@@ -137,7 +128,7 @@ TEST_F(CardFileSystemTest, RenameOntoAnotherFileIsRefused) {
 
 TEST_F(CardFileSystemTest, CopyWithoutPermissionBitsIsDone) {
     write("Songs/a.srq", {0x90, 60, 100});
-    start();
+    start(root_.string());
     select("Songs/a.srq");
     popups.answers = {path("Other")};
     press("_CopyFile_");
@@ -148,7 +139,7 @@ TEST_F(CardFileSystemTest, CopyWithoutPermissionBitsIsDone) {
 
 TEST_F(CardFileSystemTest, SaveOnAFullCardKeepsTheOldBytes) {
     write("Songs/a.srq", {0x90, 60, 100});
-    start();
+    start(root_.string());
     select("Songs/a.srq");
     {
         std::ofstream filler(root_ / "filler", std::ios::binary);
@@ -192,13 +183,22 @@ const LongNameKind LONG_NAME_KINDS[] = {
 
 const Bytes LONG_NAME_HOLDS{0x90, 60, 100, 0xB0, 7, 90};
 
-class CardLongNameTest;
+// The name with its first letter in upper case.
+std::string capitalOf(const std::string& name) {
+    return "N" + name.substr(1);
+}
+
+// The name without its extension.
+std::string stemOf(const std::string& name) {
+    return name.substr(0, name.size() - std::string(".srq").size());
+}
 
 struct CardLongNameCase {
     std::string name;
-    // Works on Songs/<long name>, which holds LONG_NAME_HOLDS, beside the empty folder Other;
-    // gives the messages shown or the error, "" when there was none.
-    std::function<std::string(CardLongNameTest& card)> run;
+    // Works on Songs/<long name>, which holds LONG_NAME_HOLDS, beside the empty folder Other,
+    // with the editor started on the test's folder; gives the messages shown or the error, ""
+    // when there was none.
+    std::function<std::string(CommandHarness& editor, const std::string& long_name)> run;
     // The entries afterwards, "Songs/" or "Other/a.srq", with {long} for the long name and
     // {capital} for it with its first letter in upper case.
     std::vector<std::string> after;
@@ -209,27 +209,7 @@ class CardLongNameTest
       public testing::WithParamInterface<std::tuple<CardLongNameCase, LongNameKind>> {
 public:
     std::string longName() const { return std::get<1>(GetParam()).stem + ".srq"; }
-    std::string capitalName() const { return "N" + longName().substr(1); }
-
-    // Selects the entry as the tree view reports it, then sends the events in turn, the popups
-    // answered from answers; gives the messages shown, one a line.
-    std::string pressOn(const std::string& selected, const std::vector<core::Event>& events,
-                        const std::vector<std::string>& answers) {
-        start();
-        select(selected);
-        popups.calls.clear();
-        popups.answers.assign(answers.begin(), answers.end());
-        for (const auto& event : events) {
-            dispatch(event);
-        }
-        std::string messages;
-        for (const auto& call : popups.calls) {
-            if (call.kind == "message") {
-                messages += call.text + "\n";
-            }
-        }
-        return messages;
-    }
+    std::string capitalName() const { return capitalOf(longName()); }
 
     using CardFileSystemTest::path;
 
@@ -254,38 +234,58 @@ std::string errorText(const core::FileResult& error) {
     return error ? error->text() : "";
 }
 
+// The messages the popups showed, one a line.
+std::string messagesShown(const ScriptedPopups& popups) {
+    std::string messages;
+    for (const auto& call : popups.calls) {
+        if (call.kind == "message") {
+            messages += call.text + "\n";
+        }
+    }
+    return messages;
+}
+
 const std::string LONG_NAME_TEXT(LONG_NAME_HOLDS.begin(), LONG_NAME_HOLDS.end());
 
 const CardLongNameCase CARD_LONG_NAME_CASES[] = {
     {"new_file",
-     [](CardLongNameTest& card) {
-         return card.pressOn("Other", {{"_NewFile_", {}, {}}},
-                             {card.longName().substr(0, card.longName().size() - 4)});
+     [](CommandHarness& editor, const std::string& long_name) {
+         editor.select("Other");
+         editor.popups.answers = {stemOf(long_name)};
+         editor.press("_NewFile_");
+         return messagesShown(editor.popups);
      },
      {"Other/", "Other/{long}=", "Songs/", "Songs/{long}=" + LONG_NAME_TEXT}},
     {"save_file_of_rows",
-     [](CardLongNameTest& card) {
-         return card.pressOn("Songs/" + card.longName(),
-                             {{"_DeleteRow_", {}, {0}}, {"Save File", {}, {}}}, {"Yes"});
+     [](CommandHarness& editor, const std::string& long_name) {
+         editor.select("Songs/" + long_name);
+         editor.popups.answers = {"Yes"};
+         editor.press("_DeleteRow_", {0});
+         editor.press("Save File");
+         return messagesShown(editor.popups);
      },
      {"Other/", "Songs/", "Songs/{long}=" + LONG_NAME_TEXT.substr(3)}},
     {"copy_into_another_folder",
-     [](CardLongNameTest& card) {
-         return card.pressOn("Songs/" + card.longName(), {{"_CopyFile_", {}, {}}},
-                             {card.path("Other")});
+     [](CommandHarness& editor, const std::string& long_name) {
+         editor.select("Songs/" + long_name);
+         editor.popups.answers = {editor.key("Other").text()};
+         editor.press("_CopyFile_");
+         return messagesShown(editor.popups);
      },
      {"Other/", "Other/{long}=" + LONG_NAME_TEXT, "Songs/", "Songs/{long}=" + LONG_NAME_TEXT}},
     {"move_to_another_drive_by_copy",
-     [](CardLongNameTest& card) {
-         return errorText(core::moveFileByCopy(card.path("Songs/" + card.longName()),
-                                               card.path("Other/" + card.longName())));
+     [](CommandHarness& editor, const std::string& long_name) {
+         return errorText(core::moveFileByCopy(editor.key("Songs/" + long_name).text(),
+                                               editor.key("Other/" + long_name).text()));
      },
      {"Other/", "Other/{long}=" + LONG_NAME_TEXT, "Songs/"}},
     // The card takes both spellings for one name: the rename goes through a hidden name.
     {"rename_changing_only_letter_case",
-     [](CardLongNameTest& card) {
-         return card.pressOn("Songs/" + card.longName(), {{"_RenameFile_", {}, {}}},
-                             {card.capitalName().substr(0, card.capitalName().size() - 4)});
+     [](CommandHarness& editor, const std::string& long_name) {
+         editor.select("Songs/" + long_name);
+         editor.popups.answers = {stemOf(capitalOf(long_name))};
+         editor.press("_RenameFile_");
+         return messagesShown(editor.popups);
      },
      {"Other/", "Songs/", "Songs/{capital}=" + LONG_NAME_TEXT}},
 };
@@ -312,7 +312,8 @@ TEST_P(CardLongNameTest, WorksAndLeavesNoTemporary) {
     write("Songs/" + longName(), LONG_NAME_HOLDS);
     ASSERT_EQ(read("Songs/" + longName()), LONG_NAME_HOLDS) << "the card refused the name";
 
-    EXPECT_EQ(work.run(*this), "");
+    start(root_.string());
+    EXPECT_EQ(work.run(*this, longName()), "");
 
     std::vector<std::string> after;
     for (std::string line : work.after) {
@@ -337,19 +338,19 @@ INSTANTIATE_TEST_SUITE_P(Names, CardLongNameTest,
                          });
 
 TEST_F(CardFileSystemTest, BackupAnywhereOnTheCardIsRefusedWhateverTheLetterCase) {
-    start();
-    const fs::path card = root_.parent_path();
-    beside_ = card / (root_.filename().string() + " beside");
+    start(root_.string());
+    const fs::path mounted = root_.parent_path();
+    beside_ = mounted / (root_.filename().string() + " beside");
     fs::create_directories(beside_ / "Backups");
     std::string shouted = root_.filename().string();
     for (char& c : shouted) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    const std::string other_spelling = (card / shouted / "SONGS").string();
+    const std::string other_spelling = (mounted / shouted / "SONGS").string();
     const std::string elsewhere = (beside_ / "Backups").string();
     popups.answers = {elsewhere, other_spelling};
-    press(std::string(core::events::BACK_UP_CARD));
-    press(std::string(core::events::BACK_UP_CARD));
+    press(core::events::BACK_UP_CARD);
+    press(core::events::BACK_UP_CARD);
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
                   {"chooser", "Folder to put the backup of the card in"},
@@ -403,9 +404,9 @@ TEST_F(CardFileSystemTest, BackupOntoTheCardKeepsWhatItsNamesCanHoldAsIncomplete
     disk.file("syx/song.srq", {0x90, 60, 100});
     disk.file("syx/SONG.srq", {0x80, 60, 0});
     disk.file("syx/Songs/deep.srq", {0xC0, 5});
-    app::initialiseState(state, core::TreeKey(disk.path("syx")));
+    start(disk.path("syx"));
     popups.answers = {path("Other")};
-    press(std::string(core::events::BACK_UP_CARD));
+    press(core::events::BACK_UP_CARD);
 
     const auto made = names("Other");
     ASSERT_EQ(made.size(), 1U);
@@ -442,7 +443,7 @@ protected:
         }
         fake.inputs = {"in"};
         context.ports = &fake;
-        start();
+        start(root_.string());
         state.midi.chosen.input = "in";
         select("Songs");
     }

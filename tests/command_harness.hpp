@@ -3,6 +3,7 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "core/events.hpp"
+#include "core/files.hpp"
 #include "handler_harness.hpp"
 #include "midi/rows.hpp"
 #include "midi/writer.hpp"
@@ -21,14 +22,15 @@ struct CommandHarness : HandlerHarness {
     TempCard card;
 
     // The editor as it starts on the card.
-    void start() { app::initialiseState(state, card.rootKey()); }
+    void start() {
+        other_root.clear();
+        app::initialiseState(state, card.rootKey());
+    }
 
     // Selects an entry as a click in the tree does, which loads a command file's rows; "" is the
     // card's own folder.
     bool select(const std::string& relative) {
-        return dispatch({std::string(core::events::TREE),
-                         {relative.empty() ? card.rootKey() : card.key(relative)},
-                         {}});
+        return dispatch({std::string(core::events::TREE), {key(relative)}, {}});
     }
     // A click that leaves no node selected.
     bool deselect() { return dispatch({std::string(core::events::TREE), {}, {}}); }
@@ -63,4 +65,23 @@ struct CommandHarness : HandlerHarness {
         views.list_refreshes = 0;
         views.tree_refreshes = 0;
     }
+
+    // The editor as it starts on another folder than the temporary card, one on a mounted file
+    // system say: select then takes entries relative to that folder.
+    void start(const std::string& root) {
+        other_root = root;
+        app::initialiseState(state, core::TreeKey(root));
+    }
+    // The tree's key of an entry relative to the folder the editor started on; "" is that folder.
+    core::TreeKey key(const std::string& relative) const {
+        if (other_root.empty()) {
+            return relative.empty() ? card.rootKey() : card.key(relative);
+        }
+        if (relative.empty()) {
+            return core::TreeKey(other_root);
+        }
+        return core::TreeKey(core::textFromPath(core::pathFromText(other_root) /
+                                                core::pathFromText(relative).make_preferred()));
+    }
+    std::string other_root; // empty: the temporary card
 };

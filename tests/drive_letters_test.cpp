@@ -3,8 +3,8 @@
 // names those two letters in CARD_DRIVE_LETTERS.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
-#include "handler_harness.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DriveLettersTest : public testing::Test, protected HandlerHarness {
+class DriveLettersTest : public testing::Test, protected CommandHarness {
 protected:
     void SetUp() override {
         const char* letters = std::getenv("CARD_DRIVE_LETTERS");
@@ -88,7 +88,7 @@ TEST_F(DriveLettersTest, TheCardOnTheDriveIsListedLoadedAndSaved) {
     std::ofstream(syxOn(second) + "/Songs/a.srq", std::ios::binary) << "\x90\x3C\x64";
     const auto root = app::chooseRootFolder(popups);
     ASSERT_EQ(root, core::TreeKey(syxOn(second)));
-    app::initialiseState(state, *root);
+    start(root->text());
 
     const core::Node* file = nullptr;
     for (const auto& node : state.treedata.nodes()) {
@@ -98,12 +98,12 @@ TEST_F(DriveLettersTest, TheCardOnTheDriveIsListedLoadedAndSaved) {
     }
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->key.text(), (fs::path(root->text()) / "Songs" / "a.srq").string());
-    ASSERT_TRUE(app::dispatch(context, {"_TREE_", {file->key}, {}}));
+    ASSERT_TRUE(select("Songs/a.srq"));
     EXPECT_EQ(console.str(), "MIDI commands read: 1\n");
 
     popups.answers = {"Yes"};
-    ASSERT_TRUE(app::dispatch(context, {std::string(core::events::COPY_ROW), {}, {0}}));
-    ASSERT_TRUE(app::dispatch(context, {std::string(core::events::SAVE_FILE), {}, {}}));
+    ASSERT_TRUE(press(core::events::COPY_ROW, {0}));
+    ASSERT_TRUE(press(core::events::SAVE_FILE));
     std::ifstream saved(file->key.text(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
     EXPECT_EQ(bytes, "\x90\x3C\x64\x90\x3C\x64");

@@ -2,8 +2,9 @@
 // pulled out mid-session, a command file turned into a folder after the tree was filled.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
+#include "core/events.hpp"
 #include "core/paths.hpp"
-#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "skip_on_windows.hpp"
@@ -20,15 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FaultTest : public testing::Test, protected HandlerHarness {
-protected:
-    void dispatch(const core::Event& event) { app::dispatch(context, event); }
-    void select(const std::string& relative) {
-        dispatch({"_TREE_", {relative.empty() ? card.rootKey() : card.key(relative)}, {}});
-    }
-
-    TempCard card;
-};
+class FaultTest : public testing::Test, protected CommandHarness {};
 
 struct PulledOutCase {
     std::string name;
@@ -57,7 +50,7 @@ class CardPulledOutTest : public FaultTest, public testing::WithParamInterface<P
 TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
     const PulledOutCase& command = GetParam();
     card.file("Songs/a.srq", {0x90, 60, 100, 0xB0, 7, 90});
-    app::initialiseState(state, card.rootKey());
+    start();
     select(command.select);
     const auto rows_before = describe(state.listbox_data);
     fs::remove_all(card.root());
@@ -66,11 +59,7 @@ TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
         popups.answers.push_back(answer == "{root}" ? std::optional(card.root()) : answer);
     }
 
-    core::Event event{command.key, {}, {}};
-    if (command.key == "_TREE_") {
-        event.tree_selection.push_back(card.key(command.select));
-    }
-    EXPECT_TRUE(app::dispatch(context, event));
+    EXPECT_TRUE(command.key == core::events::TREE ? select(command.select) : press(command.key));
 
     EXPECT_FALSE(fs::exists(card.root())) << "the command made the pulled-out card again";
     for (const auto& call : popups.calls) {
@@ -93,7 +82,7 @@ TEST_P(CardPulledOutTest, CommandsFailCleanlyAndRowsGoOn) {
     popups.answers.push_back("Yes");
     const std::size_t count = state.listbox_data.size();
     if (count > 0) {
-        dispatch({"_CopyRow_", {}, {0}});
+        press("_CopyRow_", {0});
         EXPECT_EQ(state.listbox_data.size(), count + 1);
     }
 }
@@ -104,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CardPulledOutTest, testing::ValuesIn(PULLED_O
 TEST_F(FaultTest, CommandFileTurnedIntoAFolderEmptiesTheListWithAPopup) {
     card.file("a.srq", {0x90, 60, 100});
     card.file("b.srq", {0xB0, 7, 100});
-    app::initialiseState(state, card.rootKey());
+    start();
     select("a.srq");
     ASSERT_EQ(state.listbox_data.size(), 1U);
     fs::remove(card.path("b.srq"));
@@ -118,7 +107,7 @@ TEST_F(FaultTest, CommandFileTurnedIntoAFolderEmptiesTheListWithAPopup) {
     EXPECT_EQ(popups.calls[0].kind, "message");
     EXPECT_NE(popups.calls[0].text.find(card.path("b.srq")), std::string::npos) << popups.calls[0];
     // A save now writes nothing over the folder, nor a.srq's rows anywhere.
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     EXPECT_TRUE(fs::is_directory(card.path("b.srq")));
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{0x90, 60, 100}));
 }
@@ -134,7 +123,7 @@ protected:
     void SetUp() override {
         card.file("Songs/a.srq", {0x90, 60, 100});
         card.folder("Other");
-        app::initialiseState(state, card.rootKey());
+        start();
     }
 };
 
@@ -143,18 +132,18 @@ TEST_F(NameTest, NameThatIsNotUtf8IsListedRenamedMovedCopiedAndDeleted) {
     const std::string odd = "caf\xe9-\xff.srq";
     popups.answers = {odd, card.path("Other"), card.path("Songs"), "Yes"};
     select("Songs/a.srq");
-    dispatch({"_RenameFile_", {}, {}});
+    press("_RenameFile_");
     ASSERT_TRUE(fs::exists(card.path("Songs/" + odd)));
     EXPECT_NE(state.treedata.find(core::childKey(card.key("Songs"), odd)), nullptr);
 
     select("Songs/" + odd);
     EXPECT_EQ(state.listbox_data.size(), 1u);
-    dispatch({"_MoveFile_", {}, {}});
+    press("_MoveFile_");
     ASSERT_TRUE(fs::exists(card.path("Other/" + odd)));
     select("Other/" + odd);
-    dispatch({"_CopyFile_", {}, {}});
+    press("_CopyFile_");
     EXPECT_EQ(card.bytes("Songs/" + odd), (Bytes{0x90, 60, 100}));
-    dispatch({"_DeleteFile_", {}, {}});
+    press("_DeleteFile_");
     EXPECT_FALSE(fs::exists(card.path("Other/" + odd)));
     EXPECT_TRUE(std::none_of(popups.calls.begin(), popups.calls.end(),
                              [](const PopupCall& call) { return call.kind == "message"; }));
@@ -165,9 +154,9 @@ TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
     const std::string too_long = std::string(256, 'n') + ".srq";
     popups.answers = {longest, too_long, "Live/../../escape"};
     select("Songs");
-    dispatch({"_NewFile_", {}, {}});
+    press("_NewFile_");
     EXPECT_TRUE(fs::exists(card.path("Songs/" + longest + ".srq")));
-    dispatch({"_NewFile_", {}, {}});
+    press("_NewFile_");
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back().kind, "message");
 #ifdef _WIN32
@@ -180,7 +169,7 @@ TEST_F(NameTest, LongestNameWorksAndOneByteMoreIsAClearError) {
     EXPECT_TRUE(popups.calls.back().text.starts_with("File name too long: "))
         << popups.calls.back();
 #endif
-    dispatch({"_NewFolder_", {}, {}});
+    press("_NewFolder_");
     EXPECT_EQ(popups.calls.back(), (PopupCall{"message", "Not a valid name: Live/../../escape"}));
     EXPECT_FALSE(fs::exists(card.path("../escape")));
 }
@@ -197,13 +186,13 @@ TEST_F(NameTest, NamesBeyondAsciiReachTheDiskAsTypedAndComeBackFromTheListing) {
     };
     popups.answers = {folder, file, renamed};
     select("Songs");
-    dispatch({"_NewFolder_", {}, {}});
+    press("_NewFolder_");
     ASSERT_TRUE(fs::is_directory(on_disk("Songs/" + folder)));
     select("Songs/" + folder);
-    dispatch({"_NewFile_", {}, {}});
+    press("_NewFile_");
     ASSERT_TRUE(fs::is_regular_file(on_disk("Songs/" + folder + "/" + file)));
     select("Songs/" + folder + "/" + file);
-    dispatch({"_RenameFile_", {}, {}});
+    press("_RenameFile_");
     EXPECT_TRUE(fs::is_regular_file(on_disk("Songs/" + folder + "/" + renamed)));
     EXPECT_FALSE(fs::exists(on_disk("Songs/" + folder + "/" + file)));
 
@@ -243,7 +232,7 @@ TEST_F(FullCardTest, SaveOnAFullCardFailsCleanlyWithTheOldBytes) {
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
     }
     card.file("full/a.srq", {0x90, 60, 100});
-    app::initialiseState(state, card.rootKey());
+    start();
     select("full/a.srq");
     // Fill the card, then grow the rows past what is left.
     {
@@ -255,7 +244,7 @@ TEST_F(FullCardTest, SaveOnAFullCardFailsCleanlyWithTheOldBytes) {
     for (int i = 0; i < 2000; ++i) {
         state.listbox_data.push_back(state.listbox_data.front());
     }
-    dispatch({"Save File", {}, {}});
+    press("Save File");
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back(),
               (PopupCall{"message", "No space left on device: " + card.path("full/a.srq")}));

@@ -1,10 +1,10 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "card_commands.hpp"
+#include "command_harness.hpp"
 #include "core/durable_files.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
-#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "skip_on_windows.hpp"
@@ -54,23 +54,18 @@ bool namesDifferOnlyInCase(const std::vector<std::string>& names) {
     return std::adjacent_find(folded.begin(), folded.end()) != folded.end();
 }
 
-class FileCommandsTest : public testing::Test, protected HandlerHarness {
+class FileCommandsTest : public testing::Test, protected CommandHarness {
 protected:
-    void start() { app::initialiseState(state, card.rootKey()); }
-
     void make(const std::vector<std::string>& entries) const { makeEntries(card, entries); }
 
     // Every entry under the root, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
     std::vector<std::string> snapshot() const { return cardSnapshot(card); }
 
-    void select(const std::string& relative) { selectEntry(*this, card, relative); }
-
-    void press(const std::string& key, const Answers& answers = {}) {
-        for (const auto& answer : answers) {
-            popups.answers.push_back(answer ? std::optional(expand(*answer)) : std::nullopt);
+    // Queues the answers to the command's popups, each expanded as expand() does.
+    void answer(const Answers& answers) {
+        for (const auto& given : answers) {
+            popups.answers.push_back(given ? std::optional(expand(*given)) : std::nullopt);
         }
-        noteTreeLines();
-        app::dispatch(context, {key, {}, {}});
     }
 
     void noteTreeLines() {
@@ -81,7 +76,7 @@ protected:
     }
 
     // {root} is the card's path, {root_name} its name, {tree} the "dir" and "file" lines of the
-    // tree as it stood when the button was pressed, {key:...} as expandKeys gives it.
+    // tree as noteTreeLines saw it, {key:...} as expandKeys gives it.
     std::string expand(const std::string& text) const {
         std::string result = replaceAll(text, "{root_name}", core::baseName(card.root()));
         result = expandKeys(card, replaceAll(result, "{root}", card.root()));
@@ -97,9 +92,9 @@ protected:
     }
 
 #ifndef _WIN32
-    // Presses the button in a child process that can open one descriptor more: the fill then
-    // lists the root but cannot open any folder in it. Returns the child's console.
-    std::string pressWithOneFreeDescriptor(const std::string& key, const Answers& answers) {
+    // Does the work in a child process that can open one descriptor more: the fill then lists
+    // the root but cannot open any folder in it. Returns the child's console.
+    std::string inChildWithOneFreeDescriptor(const std::function<void()>& work) {
         int channel[2];
         if (::pipe(channel) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -114,7 +109,7 @@ protected:
             ::getrlimit(RLIMIT_NOFILE, &limit);
             limit.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
             ::setrlimit(RLIMIT_NOFILE, &limit);
-            press(key, answers);
+            work();
             const std::string text = console.str();
             const bool written =
                 ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -134,13 +129,12 @@ protected:
     }
 #else
     // Windows has neither fork nor a limit on open files: the tests that would call this skip.
-    std::string pressWithOneFreeDescriptor(const std::string&, const Answers&) {
+    std::string inChildWithOneFreeDescriptor(const std::function<void()>&) {
         ADD_FAILURE() << "no child process with few descriptors on Windows";
         return {};
     }
 #endif
 
-    TempCard card;
     std::string tree_lines;
 };
 
@@ -167,10 +161,13 @@ TEST_P(CommandTest, PopupsConsoleAndCard) {
     make(command.card);
     start();
     select(command.select);
+    forget();
     const auto before = snapshot();
     const int rebuilds_before = views.tree_refreshes;
 
-    press(command.key, command.answers);
+    answer(command.answers);
+    noteTreeLines();
+    press(command.key);
 
     EXPECT_EQ(popups.calls, expand(command.popups));
     EXPECT_EQ(console.str(), expand(command.console));
@@ -756,7 +753,7 @@ TEST_P(DropTest, PopupsConsoleAndCard) {
         }
     }
     event.drop.target_key = drop.target.empty() ? core::TreeKey() : card.key(drop.target);
-    app::dispatch(context, event);
+    dispatch(event);
 
     EXPECT_EQ(popups.calls, expandAll(drop.popups));
     EXPECT_EQ(console.str(), replaceAll(expand(drop.console), "{outside}", outside.root()));
@@ -989,7 +986,7 @@ TEST_F(DropTest, FileFromOutsideKeepsItsPermissionBits) {
     start();
     core::Event event{"_DropFiles_", {}, {}};
     event.drop = {0, 0, {}, {source}, card.key("Songs")};
-    app::dispatch(context, event);
+    dispatch(event);
     EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
@@ -1045,11 +1042,14 @@ TEST_P(ExtensionRuleTest, NewFileAndRename) {
     make({"New/", "Old/old.syx"});
     start();
     select("New");
-    press("_NewFile_", {rule.typed});
+    answer({rule.typed});
+    press("_NewFile_");
     EXPECT_EQ(card.listing("New"), std::vector<std::string>{rule.new_file});
 
     select("Old/old.syx");
-    press("_RenameFile_", {rule.typed});
+    forget();
+    answer({rule.typed});
+    press("_RenameFile_");
     EXPECT_EQ(card.listing("Old"), std::vector<std::string>{rule.renamed});
     const std::string old_bytes = "Old/old.syx";
     EXPECT_EQ(card.bytes("Old/" + rule.renamed), Bytes(old_bytes.begin(), old_bytes.end()));
@@ -1076,7 +1076,8 @@ TEST_F(FileCommandsTest, ChangingTheSelectedFileLeavesSelectionAndRows) {
         ASSERT_EQ(rows.size(), 2u);
         const int list_refreshes = views.list_refreshes;
 
-        press(key, answers);
+        answer(answers);
+        press(key);
 
         EXPECT_FALSE(fs::exists(card.path("a.srq")));
         EXPECT_EQ(views.tree_refreshes, 1);
@@ -1092,7 +1093,8 @@ TEST_F(FileCommandsTest, NewFolderBesideASelectedFileKeepsTheFileSelected) {
     card.file("a.srq");
     start();
     select("a.srq");
-    press("_NewFolder_", {"Live"});
+    answer({"Live"});
+    press("_NewFolder_");
     press("_NewFile_");
     EXPECT_EQ(popups.calls.back(),
               (PopupCall{"message", "You must select a folder to contain the new file first"}));
@@ -1108,10 +1110,14 @@ TEST_F(FileCommandsTest, FileGoneSinceSelectionGivesTheSystemMessageAndNoRebuild
     fs::remove(card.path("a.srq"));
     const std::string gone = "No such file or directory: " + card.path("a.srq");
 
-    press("_RenameFile_", {"b"});
-    press("_MoveFile_", {"{root}/Songs"});
-    press("_CopyFile_", {"{root}/Songs"});
-    press("_DeleteFile_", {"Yes"});
+    answer({"b"});
+    press("_RenameFile_");
+    answer({"{root}/Songs"});
+    press("_MoveFile_");
+    answer({"{root}/Songs"});
+    press("_CopyFile_");
+    answer({"Yes"});
+    press("_DeleteFile_");
 
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{{"prompt", "New name for:" + card.path("a.srq")},
@@ -1132,7 +1138,8 @@ TEST_F(FileCommandsTest, FolderGoneSinceSelectionIsNotDeleted) {
     select("Songs");
     fs::remove(card.path("Songs"));
     card.file("Songs"); // a file now stands where the folder was
-    press("_DeleteFile_", {"Yes"});
+    answer({"Yes"});
+    press("_DeleteFile_");
     EXPECT_EQ(console.str(), "");
     EXPECT_TRUE(fs::is_regular_file(card.path("Songs")));
     EXPECT_EQ(views.tree_refreshes, 0);
@@ -1145,7 +1152,10 @@ TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
     card.folder("Songs");
     start();
     select("Songs");
-    EXPECT_EQ(pressWithOneFreeDescriptor("_NewFolder_", {"Live"}),
+    EXPECT_EQ(inChildWithOneFreeDescriptor([this] {
+                  answer({"Live"});
+                  press("_NewFolder_");
+              }),
               "Create Folder " + card.path("Songs/Live") +
                   "\nToo many open files: " + card.path("Songs") + "\n");
     EXPECT_TRUE(fs::is_directory(card.path("Songs/Live")));
@@ -1153,7 +1163,10 @@ TEST_F(FileCommandsTest, FoldersTheRebuildCannotListGoToTheConsole) {
     card.folder("Old");
     start();
     select("Old");
-    EXPECT_EQ(pressWithOneFreeDescriptor("_DeleteFile_", {"Yes"}),
+    EXPECT_EQ(inChildWithOneFreeDescriptor([this] {
+                  answer({"Yes"});
+                  press("_DeleteFile_");
+              }),
               "Delete folder " + card.path("Old") + "\nToo many open files: " + card.path("Songs") +
                   "\n");
     EXPECT_FALSE(fs::exists(card.path("Old")));
@@ -1189,8 +1202,12 @@ TEST_P(UnlistedFolderTest, FoldersTheRebuildCannotListGoToTheConsole) {
     make({"Songs/", "a.srq"});
     start();
     select(command.select);
+    forget();
     noteTreeLines();
-    EXPECT_EQ(pressWithOneFreeDescriptor(command.key, command.answers),
+    EXPECT_EQ(inChildWithOneFreeDescriptor([&] {
+                  answer(command.answers);
+                  press(command.key);
+              }),
               expand(command.console + "Too many open files: {key:Songs}\n"));
 }
 
@@ -1204,14 +1221,15 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     card.file("a.srq", {1, 2, 3});
     const std::string root = fs::relative(card.root(), fs::current_path()).string();
     ASSERT_NE(root, card.root());
-    app::initialiseState(state, core::TreeKey(root));
-    app::dispatch(context, {"_TREE_", {core::childKey(core::TreeKey(root), "a.srq")}, {}});
-    console.str("");
-    popups.calls.clear();
+    start(root);
+    select("a.srq");
+    forget();
 
     // The chooser answers with the absolute path of the file's own folder.
-    press("_CopyFile_", {card.root()});
-    press("_MoveFile_", {card.root()});
+    answer({card.root()});
+    press("_CopyFile_");
+    answer({card.root()});
+    press("_MoveFile_");
     EXPECT_EQ(popups.calls[1], (PopupCall{"message", card.path("a.srq") + " already exists."}));
     EXPECT_EQ(popups.calls[3], (PopupCall{"message", card.path("a.srq") + " already exists."}));
     EXPECT_EQ(card.bytes("a.srq"), (Bytes{1, 2, 3}));
@@ -1219,7 +1237,7 @@ TEST_F(FileCommandsTest, RootGivenRelativelyIsStillRecognised) {
     // A folder link to the root names the root as well.
     fs::create_directory_symlink(card.root(), card.path("here"));
     tree::reloadTree(context);
-    app::dispatch(context, {"_TREE_", {core::childKey(core::TreeKey(root), "here")}, {}});
+    select("here");
     popups.calls.clear();
     press("_RenameFile_");
     press("_DeleteFile_");
@@ -1241,7 +1259,8 @@ TEST_F(FileCommandsTest, CopyKeepsPermissionBits) {
     fs::permissions(card.path("a.srq"), bits);
     start();
     select("a.srq");
-    press("_CopyFile_", {"{root}/Songs"});
+    answer({"{root}/Songs"});
+    press("_CopyFile_");
     EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
@@ -1285,7 +1304,8 @@ TEST_F(FileCommandsTest, MoveToAnotherFileSystemCopiesAndRemovesTheSource) {
     fs::permissions(card.path("a.srq"), bits);
     start();
     select("a.srq");
-    press("_MoveFile_", {other.path()});
+    answer({other.path()});
+    press("_MoveFile_");
     EXPECT_EQ(popups.calls.size(), 1u); // the chooser alone
     EXPECT_FALSE(fs::exists(card.path("a.srq")));
     const fs::path moved = fs::path(other.path()) / "a.srq";
@@ -1570,18 +1590,10 @@ const std::string LONGEST_CAPITAL = "N" + LONGEST.substr(1);
 const Bytes LONGEST_HOLDS{144, 60, 100, 176, 7, 90};
 const std::string LONGEST_TEXT(LONGEST_HOLDS.begin(), LONGEST_HOLDS.end());
 
-// Selects the entry as the tree view reports it, then sends the events in turn, the popups
-// answered from answers; gives the messages shown, one a line.
-std::string pressOn(const TempCard& card, HandlerHarness& editor, const std::string& selected,
-                    const std::vector<core::Event>& events, const Answers& answers) {
-    app::initialiseState(editor.state, card.rootKey());
-    selectEntry(editor, card, selected);
-    editor.popups.answers.assign(answers.begin(), answers.end());
-    for (const auto& event : events) {
-        app::dispatch(editor.context, event);
-    }
+// The messages the popups showed, one a line.
+std::string messagesShown(const ScriptedPopups& popups) {
     std::string messages;
-    for (const auto& call : editor.popups.calls) {
+    for (const auto& call : popups.calls) {
         if (call.kind == "message") {
             messages += call.text + "\n";
         }
@@ -1595,38 +1607,48 @@ std::string errorText(const core::FileResult& error) {
 
 struct LongestNameCase {
     std::string name;
-    // Works on LONGEST, which holds LONGEST_HOLDS, beside the empty folder Songs; gives the
-    // messages shown or the error, "" when there was none.
-    std::function<std::string(const TempCard& card, HandlerHarness& editor)> run;
+    // Works on LONGEST, which holds LONGEST_HOLDS, beside the empty folder Songs, with the editor
+    // started on the card; gives the messages shown or the error, "" when there was none.
+    std::function<std::string(CommandHarness& editor)> run;
     std::vector<std::string> after; // see snapshot()
 };
 
 const LongestNameCase LONGEST_NAME_CASES[] = {
     {"new_file",
-     [](const TempCard& card, HandlerHarness& editor) {
-         return pressOn(card, editor, "Songs", {{"_NewFile_", {}, {}}}, {LONGEST_STEM});
+     [](CommandHarness& editor) {
+         editor.select("Songs");
+         editor.popups.answers = {LONGEST_STEM};
+         editor.press("_NewFile_");
+         return messagesShown(editor.popups);
      },
      {LONGEST + "=" + LONGEST_TEXT, "Songs/", "Songs/" + LONGEST + "="}},
     {"save_file_of_rows",
-     [](const TempCard& card, HandlerHarness& editor) {
-         return pressOn(card, editor, LONGEST, {{"_DeleteRow_", {}, {0}}, {"Save File", {}, {}}},
-                        {"Yes"});
+     [](CommandHarness& editor) {
+         editor.select(LONGEST);
+         editor.popups.answers = {"Yes"};
+         editor.press("_DeleteRow_", {0});
+         editor.press("Save File");
+         return messagesShown(editor.popups);
      },
      {LONGEST + "=" + LONGEST_TEXT.substr(3), "Songs/"}},
     {"copy_into_another_folder",
-     [](const TempCard& card, HandlerHarness& editor) {
-         return pressOn(card, editor, LONGEST, {{"_CopyFile_", {}, {}}}, {card.path("Songs")});
+     [](CommandHarness& editor) {
+         editor.select(LONGEST);
+         editor.popups.answers = {editor.card.path("Songs")};
+         editor.press("_CopyFile_");
+         return messagesShown(editor.popups);
      },
      {LONGEST + "=" + LONGEST_TEXT, "Songs/", "Songs/" + LONGEST + "=" + LONGEST_TEXT}},
     {"move_to_another_drive_by_copy",
-     [](const TempCard& card, HandlerHarness&) {
-         return errorText(core::moveFileByCopy(card.path(LONGEST), card.path("Songs/" + LONGEST)));
+     [](CommandHarness& editor) {
+         return errorText(
+             core::moveFileByCopy(editor.card.path(LONGEST), editor.card.path("Songs/" + LONGEST)));
      },
      {"Songs/", "Songs/" + LONGEST + "=" + LONGEST_TEXT}},
     {"rename_changing_only_letter_case",
-     [](const TempCard& card, HandlerHarness&) {
-         return errorText(
-             tree::renameThroughTemporary(card.path(LONGEST), card.path(LONGEST_CAPITAL)));
+     [](CommandHarness& editor) {
+         return errorText(tree::renameThroughTemporary(editor.card.path(LONGEST),
+                                                       editor.card.path(LONGEST_CAPITAL)));
      },
      {LONGEST_CAPITAL + "=" + LONGEST_TEXT, "Songs/"}},
 };
@@ -1641,8 +1663,9 @@ class LongestNameTest : public FileCommandsTest,
 TEST_P(LongestNameTest, WorksAndLeavesNoTemporary) {
     card.file(LONGEST, LONGEST_HOLDS);
     card.folder("Songs");
+    start();
 
-    EXPECT_EQ(GetParam().run(card, *this), "");
+    EXPECT_EQ(GetParam().run(*this), "");
 
     EXPECT_EQ(snapshot(), sorted(GetParam().after));
     EXPECT_TRUE(popups.answers.empty()) << "a scripted answer was never asked for";

@@ -1,8 +1,8 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
 #include "core/paths.hpp"
-#include "handler_harness.hpp"
 #include "midi/midi_file.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -44,22 +44,15 @@ Bytes smallMidiFile() {
 // What the file above holds, as a command file.
 const Bytes SMALL_FILE_ROWS = {0x90, 0x3C, 0x64, 0x90, 0x3E, 0x64, 0xC1, 0x05};
 
-class MidiFileCommandsTest : public testing::Test, protected HandlerHarness {
+class MidiFileCommandsTest : public testing::Test, protected CommandHarness {
 protected:
-    TempCard card;
     TempCard elsewhere{"_elsewhere"};
 
     void SetUp() override {
         card.folder("Songs");
         card.file("Songs/a.srq", {0x90, 0x3C, 0x64});
-        app::initialiseState(state, card.rootKey());
+        start();
     }
-    void select(const std::string& relative, const char* type) {
-        state.selected_type = {type};
-        state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
-    }
-    void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
-    void reloadTree() { core::reloadTree(context); }
 };
 
 // ---- import
@@ -67,14 +60,13 @@ protected:
 struct ImportPlace {
     std::string name;
     std::string selected; // relative to the root; empty for the root
-    const char* type;
     std::string lands_in; // relative to the root
 };
 
 const ImportPlace IMPORT_PLACES[] = {
-    {"selected_folder", "Songs", "dir", "Songs/song.srq"},
-    {"folder_of_the_selected_file", "Songs/a.srq", "file", "Songs/song.srq"},
-    {"root_when_nothing_is_selected", "", "dir", "song.srq"},
+    {"selected_folder", "Songs", "Songs/song.srq"},
+    {"folder_of_the_selected_file", "Songs/a.srq", "Songs/song.srq"},
+    {"root_when_nothing_is_selected", "", "song.srq"},
 };
 
 class ImportPlaceTest : public MidiFileCommandsTest,
@@ -82,7 +74,8 @@ class ImportPlaceTest : public MidiFileCommandsTest,
 
 TEST_P(ImportPlaceTest, WritesTheChannelMessagesAsANewCommandFileAndSelectsIt) {
     const std::string source = elsewhere.file("song.mid", smallMidiFile());
-    select(GetParam().selected, GetParam().type);
+    select(GetParam().selected);
+    forget();
     popups.answers = {source};
     press(events::IMPORT_MIDI_FILE);
     const std::string destination = card.formed(GetParam().lands_in);
@@ -104,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Places, ImportPlaceTest, testing::ValuesIn(IMPORT_PLACE
 // Once they are saved, the next import selects its file again.
 TEST_F(MidiFileCommandsTest, ImportKeepsRowsNotSavedAndShowsTheNewFileOnly) {
     card.file("Songs/two.srq", {0x90, 0x3C, 0x64, 0xC0, 0x05});
-    reloadTree();
-    dispatch({std::string(events::TREE), {card.key("Songs/two.srq")}, {}});
-    dispatch({std::string(events::MOVE_ROW_DOWN), {}, {0}});
+    core::reloadTree(context);
+    select("Songs/two.srq");
+    press(events::MOVE_ROW_DOWN, {0});
     const Bytes moved = {0xC0, 0x05, 0x90, 0x3C, 0x64};
     ASSERT_EQ(midi::encodeRows(state.listbox_data), moved);
     popups.answers = {elsewhere.file("song.mid", smallMidiFile())};
@@ -138,7 +131,7 @@ TEST_F(MidiFileCommandsTest, ImportRefusesWithoutWritingAnything) {
     const std::string taken = elsewhere.file("a.mid", smallMidiFile());
     const std::string damaged = elsewhere.file("b.mid", {'M', 'T', 'r', 'k', 0, 0, 0, 0});
     const std::string missing = elsewhere.path("c.mid");
-    select("Songs", "dir");
+    select("Songs");
     popups.answers = {taken, damaged, missing, std::nullopt};
     for (int i = 0; i < 4; ++i) {
         press(events::IMPORT_MIDI_FILE);
@@ -162,14 +155,14 @@ TEST_F(MidiFileCommandsTest, EntriesThatAreNotRegularFilesAreRefusedWithoutWriti
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string dropped_pipe = elsewhere.path("live.srq");
     ASSERT_EQ(mkfifo(dropped_pipe.c_str(), 0600), 0);
-    select("Songs", "dir");
+    select("Songs");
     popups.answers = {pipe, std::string("/dev/zero")};
     press(events::IMPORT_MIDI_FILE);
     press(events::IMPORT_MIDI_FILE);
     core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {pipe, dropped_pipe};
     drop.drop.target_key = card.key("Songs");
-    app::dispatch(context, drop);
+    dispatch(drop);
 
     EXPECT_EQ(card.listing("Songs"), std::vector<std::string>{"a.srq"});
     std::vector<std::string> messages;
@@ -193,7 +186,7 @@ TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCo
     core::Event drop{std::string(events::DROP_FILES), {}, {}, {}};
     drop.drop.paths = {midi_file, command_file};
     drop.drop.target_key = card.key("Songs");
-    app::dispatch(context, drop);
+    dispatch(drop);
     EXPECT_EQ(card.bytes("Songs/drum.srq"), SMALL_FILE_ROWS);
     EXPECT_EQ(card.bytes("Songs/b.srq"), (Bytes{0xC0, 0x01}));
     EXPECT_TRUE(popups.calls.empty());
@@ -202,8 +195,10 @@ TEST_F(MidiFileCommandsTest, MidiFilesDroppedOnAFolderAreImportedAndOtherFilesCo
 // ---- export
 
 TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
-    select("Songs/a.srq", "file");
-    state.listbox_data = midi::parseMidiData(Bytes{0x90, 0x3C, 0x64, 0xF8, 0xB0, 0x07, 0x5A});
+    const Bytes rows = {0x90, 0x3C, 0x64, 0xF8, 0xB0, 0x07, 0x5A};
+    card.file("Songs/a.srq", rows);
+    select("Songs/a.srq");
+    forget();
     const std::string destination = card.path("Songs/a.mid");
     popups.answers = {destination};
     press(events::EXPORT_MIDI_FILE);
@@ -213,14 +208,14 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
                                  "\nNumber of commands: 2\nLeft out: 1 marker rows\n");
     EXPECT_NE(state.treedata.find(core::TreeKey(destination)), nullptr)
         << "the tree shows the new file";
-    EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{0x90, 0x3C, 0x64})) << "nothing else written";
+    EXPECT_EQ(card.bytes("Songs/a.srq"), rows) << "nothing else written";
 }
 
 TEST_F(MidiFileCommandsTest, ExportReplacesWhatTheChooserAgreedToReplaceAndRefusesWithoutAFile) {
     const std::string destination = elsewhere.file("out.mid", {1, 2, 3});
     press(events::EXPORT_MIDI_FILE);
-    select("Songs/a.srq", "file");
-    state.listbox_data = midi::parseMidiData(Bytes{0xC0, 0x05});
+    card.file("Songs/a.srq", {0xC0, 0x05});
+    select("Songs/a.srq");
     popups.answers = {std::nullopt, destination};
     press(events::EXPORT_MIDI_FILE);
     EXPECT_EQ(elsewhere.bytes("out.mid"), (Bytes{1, 2, 3})) << "cancelled";
@@ -231,14 +226,14 @@ TEST_F(MidiFileCommandsTest, ExportReplacesWhatTheChooserAgreedToReplaceAndRefus
 }
 
 TEST_F(MidiFileCommandsTest, AnExportedListImportsBackAsTheSameChannelRows) {
-    select("Songs/a.srq", "file");
     const Bytes bytes = {0x80, 0x3C, 0x00, 0xA1, 0x3C, 0x10, 0xB2, 0x07, 0x64, 0xFA, 0xC3, 0x05,
                          0xD4, 0x40, 0xE5, 0x00, 0x40, 0xF2, 0x00, 0x00, 0x9F, 0x7F, 0x7F};
-    state.listbox_data = midi::parseMidiData(bytes);
+    card.file("Songs/a.srq", bytes);
+    select("Songs/a.srq");
     const std::string exported = elsewhere.path("round.mid");
     popups.answers = {exported, exported};
     press(events::EXPORT_MIDI_FILE);
-    select("", "dir");
+    select("");
     press(events::IMPORT_MIDI_FILE);
     midi::RowList channel_rows = midi::parseMidiData(bytes);
     std::erase_if(channel_rows, [](const midi::Row& row) {

@@ -8,9 +8,9 @@
 // too only once their folder is.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
 #include "core/files.hpp"
-#include "handler_harness.hpp"
 #include "ports/fake_ports.hpp"
 #include "temp_card.hpp"
 
@@ -258,32 +258,28 @@ struct Places {
     std::string outside;
 };
 
-// A command's run through the window's dispatch, with the popups scripted.
-class CommandRun : public HandlerHarness {
+// A command's run through the window's dispatch, with the popups scripted, the editor started
+// on the card's syx folder.
+class CommandRun : public CommandHarness {
 public:
-    CommandRun(Places places, std::function<void()> start)
-        : places_(std::move(places)), start_(std::move(start)) {
-        app::initialiseState(state, core::TreeKey(places_.card));
+    CommandRun(Places places, std::function<void()> start_counting)
+        : places_(std::move(places)), start_counting_(std::move(start_counting)) {
+        start(places_.card);
     }
 
-    std::string card(const std::string& relative) const { return places_.card + "/" + relative; }
     const Places& places() const { return places_; }
 
-    void select(const std::string& relative) {
-        dispatch({std::string(events::TREE), {core::TreeKey(card(relative))}, {}});
-    }
     // From here on, the operations are the command's, and so is the console.
     void begin() {
-        start_();
+        start_counting_();
         console.str("");
     }
-    void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
 
     ports::FakePorts ports;
 
 private:
     Places places_;
-    std::function<void()> start_;
+    std::function<void()> start_counting_;
 };
 
 // How what a drive kept is judged.
@@ -322,7 +318,7 @@ const PowerCutCommand COMMANDS[] = {
     {"copy", "Copy", false, Judge::AsItWasOrAsLeft,
      [](CommandRun& run) {
          run.select("Songs/a.srq");
-         run.popups.answers = {run.card("Other")}; // in the place of another a.srq
+         run.popups.answers = {run.key("Other").text()}; // in the place of another a.srq
          run.begin();
          run.press(events::COPY_FILE);
      }},
@@ -357,7 +353,7 @@ const PowerCutCommand COMMANDS[] = {
     {"export_as_midi_file", "Export as MIDI File", false, Judge::AsItWasOrAsLeft,
      [](CommandRun& run) {
          run.select("Songs/a.srq");
-         run.popups.answers = {run.card("Songs/a.mid")}; // in the place of an older export
+         run.popups.answers = {run.key("Songs/a.mid").text()}; // in the place of an older export
          run.begin();
          run.press(events::EXPORT_MIDI_FILE);
      }},

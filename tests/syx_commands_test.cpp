@@ -1,10 +1,10 @@
 // The commands of the system exclusive dumps over fake ports, on a card in a temporary folder.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "command_harness.hpp"
 #include "core/events.hpp"
 #include "core/paths.hpp"
-#include "handler_harness.hpp"
-#include "midi/reader.hpp"
+#include "midi/writer.hpp"
 #include "midi_test_support.hpp"
 #include "ports/fake_ports.hpp"
 #include "skip_on_windows.hpp"
@@ -45,14 +45,13 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 
 // A card with one output "out" and one input "in" offered, both chosen; sends at a pace the
 // tests do not wait for.
-class SyxCommandsTest : public testing::Test, protected HandlerHarness {
+class SyxCommandsTest : public testing::Test, protected CommandHarness {
 protected:
     ports::FakePorts fake;
-    TempCard card;
 
     void SetUp() override {
         card.folder("Patches");
-        app::initialiseState(state, card.rootKey());
+        start();
         fake.outputs = {"out"};
         fake.inputs = {"in"};
         context.ports = &fake;
@@ -60,11 +59,6 @@ protected:
         state.midi.send_timings.per_byte = 1us;
         state.midi.send_timings.sysex_pause = 1ms;
     }
-    void select(const std::string& relative, const char* type = "file") {
-        state.selected_type = {type};
-        state.selected_path = relative.empty() ? card.rootKey() : card.key(relative);
-    }
-    void press(std::string_view key) { dispatch({std::string(key), {}, {}}); }
     std::vector<PopupCall> messages(std::initializer_list<std::string> texts) const {
         std::vector<PopupCall> calls;
         for (const std::string& text : texts) {
@@ -82,8 +76,10 @@ TEST_F(SyxCommandsTest, SendSyxFileSendsEachMessageInOrderPausingAfterEach) {
     state.midi.send_timings.per_byte = 1ms;
     state.midi.send_timings.sysex_pause = 30ms;
     // Cards and other programs write the extension in capitals too.
-    select("Patches/BANK.SYX");
     card.file("Patches/BANK.SYX", joined({FIRST, SECOND, THIRD}));
+    start();
+    select("Patches/BANK.SYX");
+    forget();
     press(events::SEND_SYX_FILE);
 
     EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{FIRST, SECOND, THIRD}));
@@ -109,7 +105,9 @@ TEST_F(SyxCommandsTest, SendSyxFileLeavesOutAndCountsWhatIsNoPartOfACompleteMess
                                SECOND,
                                {0xF0, 0x43, 0x01}});
     card.file("Patches/mixed.syx", file);
+    start();
     select("Patches/mixed.syx");
+    forget();
     press(events::SEND_SYX_FILE);
 
     EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{FIRST, {0xF0, 0x43, 0x01, 0xF7}, SECOND}));
@@ -125,11 +123,14 @@ TEST_F(SyxCommandsTest, SendSyxFileRefusesWithoutADumpAnOutputOrAMessage) {
     card.file("Patches/bank.syx", FIRST);
     card.file("Patches/notes.syx", {0x90, 0x3C, 0x64, 0xF0, 0x43, 0x01});
     card.file("Patches/empty.syx");
+    card.file("Patches/gone.syx", FIRST);
+    start();
     select("Patches/a.srq");
     press(events::SEND_SYX_FILE);
-    select("Patches", "dir");
+    select("Patches");
     press(events::SEND_SYX_FILE);
     select("Patches/gone.syx");
+    std::filesystem::remove(card.path("Patches/gone.syx"));
     press(events::SEND_SYX_FILE);
     select("Patches/notes.syx");
     press(events::SEND_SYX_FILE);
@@ -146,7 +147,9 @@ TEST_F(SyxCommandsTest, SendSyxFileRefusesWithoutADumpAnOutputOrAMessage) {
                         "No system exclusive message in " + card.path("Patches/empty.syx"),
                         std::string(NO_OUTPUT_CHOSEN)}));
     EXPECT_TRUE(fake.sent("out").empty());
-    EXPECT_EQ(console.str(), "");
+    // What the selections printed, and no send.
+    EXPECT_EQ(console.str(), "MIDI commands read: 0\nCannot edit SYX files\nCannot edit SYX files\n"
+                             "Cannot edit SYX files\nCannot edit SYX files\n");
 }
 
 // A named pipe could keep the window waiting for good: it is refused before it is opened.
@@ -155,6 +158,7 @@ TEST_F(SyxCommandsTest, SendSyxFileReadsOnlyARegularFile) {
 #ifndef _WIN32
     const std::string pipe = card.path("Patches/pipe.syx");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    start();
     select("Patches/pipe.syx");
     press(events::SEND_SYX_FILE);
     EXPECT_EQ(popups.calls, messages({"Not a regular file: " + pipe}));
@@ -166,7 +170,9 @@ TEST_F(SyxCommandsTest, SendSyxFileReadsOnlyARegularFile) {
 TEST_F(SyxCommandsTest, CancelStopsASendBetweenMessagesAndSaysWhatWasSent) {
     state.midi.send_timings.sysex_pause = std::chrono::hours(1);
     card.file("Patches/bank.syx", joined({FIRST, SECOND, THIRD}));
+    start();
     select("Patches/bank.syx");
+    forget();
     popups.each_wait_poll = [this] {
         const auto give_up = std::chrono::steady_clock::now() + 10s;
         while (fake.sent("out").empty() && std::chrono::steady_clock::now() < give_up) {
@@ -191,11 +197,7 @@ protected:
     void SetUp() override {
         SyxCommandsTest::SetUp();
         card.file("Patches/bank.syx", FIRST);
-        listCard();
-    }
-    void listCard() {
-        state.treedata = core::TreeData();
-        core::addFilesInFolder(state.treedata, {}, card.rootKey());
+        start();
     }
     // A step of the dialog: the input plays these messages, one delivery each.
     std::function<void()> plays(std::vector<Bytes> deliveries) {
@@ -209,6 +211,7 @@ protected:
 
 TEST_F(ReceiveSyxTest, DoneSavesTheCompleteMessagesInOrderAndSelectsTheNewFile) {
     select("Patches/bank.syx");
+    forget();
     popups.answers = {"new"};
     // Channel messages and real-time bytes between the messages and inside them; the first
     // message comes in three pieces.
@@ -248,8 +251,8 @@ TEST_F(ReceiveSyxTest, DoneSavesTheCompleteMessagesInOrderAndSelectsTheNewFile) 
 // capture and writes its dump: the new file is shown in the tree, not opened.
 TEST_F(ReceiveSyxTest, RowsNotSavedStayInTheListAndTheNewFileIsOnlyShown) {
     card.file("Patches/take.srq", {0x90, 0x3C, 0x64});
-    listCard();
-    dispatch({std::string(events::TREE), {card.key("Patches/take.srq")}, {}});
+    start();
+    select("Patches/take.srq");
     press(events::CAPTURE);
     ASSERT_TRUE(fake.play("in", {0xB0, 0x07, 0x64}));
     press(events::CAPTURE_ARRIVED);
@@ -275,25 +278,24 @@ TEST_F(ReceiveSyxTest, RowsNotSavedStayInTheListAndTheNewFileIsOnlyShown) {
 
 struct ReceivePlace {
     std::string name;
-    std::string selected; // relative to the root; empty for nothing selected
-    const char* type;
+    std::string selected; // relative to the root; empty for the root
     std::string typed;    // the name the person types
     std::string lands_in; // relative to the root
 };
 
 const ReceivePlace RECEIVE_PLACES[] = {
-    {"selected_folder", "Patches", "dir", "dump", "Patches/dump.syx"},
-    {"folder_of_selected_file", "Patches/bank.syx", "file", "dump", "Patches/dump.syx"},
-    {"root_when_nothing_is_selected", "", "dir", "dump", "dump.syx"},
-    {"extension_kept", "Patches", "dir", "set.syx", "Patches/set.syx"},
-    {"extension_in_capitals_kept", "Patches", "dir", "SET.SYX", "Patches/SET.SYX"},
-    {"another_extension_gets_one", "Patches", "dir", "set.srq", "Patches/set.srq.syx"},
+    {"selected_folder", "Patches", "dump", "Patches/dump.syx"},
+    {"folder_of_selected_file", "Patches/bank.syx", "dump", "Patches/dump.syx"},
+    {"root_when_nothing_is_selected", "", "dump", "dump.syx"},
+    {"extension_kept", "Patches", "set.syx", "Patches/set.syx"},
+    {"extension_in_capitals_kept", "Patches", "SET.SYX", "Patches/SET.SYX"},
+    {"another_extension_gets_one", "Patches", "set.srq", "Patches/set.srq.syx"},
 };
 
 class ReceivePlaceTest : public ReceiveSyxTest, public testing::WithParamInterface<ReceivePlace> {};
 
 TEST_P(ReceivePlaceTest, TheDumpLandsInTheFolderOfTheSelectionUnderTheTypedName) {
-    select(GetParam().selected, GetParam().type);
+    select(GetParam().selected);
     popups.answers = {GetParam().typed};
     popups.until_done_steps = {plays({SECOND})};
     popups.until_done_answers = {true};
@@ -308,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Places, ReceivePlaceTest, testing::ValuesIn(RECEIVE_PLA
 
 TEST_F(ReceiveSyxTest, WhatIsLeftOutOrLostIsSaidInTheConsoleAndTheRestSaved) {
     state.midi.receive_room = 8; // SECOND takes seven bytes; FIRST, nine, cannot fit
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump"};
     // The window takes SECOND before THIRD arrives.
     popups.until_done_steps = {
@@ -371,7 +373,7 @@ const ReceiveEnd RECEIVE_ENDS[] = {
 class ReceiveEndTest : public ReceiveSyxTest, public testing::WithParamInterface<ReceiveEnd> {};
 
 TEST_P(ReceiveEndTest, WritesNothing) {
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump"};
     popups.answers.insert(popups.answers.end(), GetParam().answers.begin(),
                           GetParam().answers.end());
@@ -397,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ReceiveEndTest, testing::ValuesIn(RECEIVE_ENDS),
                          caseName<ReceiveEnd>);
 
 TEST_F(ReceiveSyxTest, RefusesWithoutAnInputOrANewValidName) {
-    select("Patches", "dir");
+    select("Patches");
     state.midi.chosen.input.clear();
     press(events::RECEIVE_SYX_FILE);
     state.midi.chosen.input = "gone";
@@ -428,7 +430,7 @@ TEST_F(ReceiveSyxTest, RefusesWithoutAnInputOrANewValidName) {
 // nothing is lost yet.
 TEST_F(ReceiveSyxTest, ANameTooLongIsRefusedBeforeListening) {
     SKIP_ON_WINDOWS("Windows counts a name's length in UTF-16 and says so in words of its own");
-    select("Patches", "dir");
+    select("Patches");
     // 256 bytes with the extension, one more than a name may have (NAME_MAX).
     popups.answers = {std::string(252, 'x')};
     press(events::RECEIVE_SYX_FILE);
@@ -443,7 +445,7 @@ TEST_F(ReceiveSyxTest, ANameTooLongIsRefusedBeforeListening) {
 // The name stays taken by an empty file while the instrument plays; a port that stops then
 // offers to save the messages that arrived whole.
 TEST_F(ReceiveSyxTest, APortThatStopsOffersToSaveTheCompleteMessages) {
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump", "Yes"};
     popups.until_done_steps = {plays({FIRST, SECOND, {0xF0, 0x43}}), [this] {
                                    EXPECT_TRUE(card.bytes("Patches/dump.syx").empty());
@@ -475,7 +477,7 @@ TEST_F(ReceiveSyxTest, APortThatStopsOffersToSaveTheCompleteMessages) {
 // person takes back.
 TEST_F(ReceiveSyxTest, AWriteThatFailsAtDoneKeepsTheDumpForAnotherPlace) {
     card.file("taken.syx", THIRD);
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump",
                       card.path("taken.syx"),  // refused: taken
                       card.path("gone/x.syx"), // refused: no such folder
@@ -513,7 +515,7 @@ TEST_F(ReceiveSyxTest, AWriteThatFailsAtDoneKeepsTheDumpForAnotherPlace) {
 }
 
 TEST_F(ReceiveSyxTest, DiscardingADumpThatCouldNotBeWrittenLeavesNothing) {
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump", std::nullopt, "Yes"};
     popups.until_done_steps = {plays({FIRST}),
                                [this] { std::filesystem::remove_all(card.path("Patches")); }};
@@ -531,7 +533,7 @@ TEST_F(ReceiveSyxTest, DiscardingADumpThatCouldNotBeWrittenLeavesNothing) {
 // Only the empty file made for the name is ours: what another program wrote there meanwhile
 // stays, and the dump goes where the person says.
 TEST_F(ReceiveSyxTest, AFileAnotherProgramPutInTheReservedNameStays) {
-    select("Patches", "dir");
+    select("Patches");
     popups.answers = {"dump", card.path("Patches/other.syx")};
     popups.until_done_steps = {plays({FIRST}), [this] { card.file("Patches/dump.syx", THIRD); }};
     popups.until_done_answers = {true};
@@ -551,9 +553,9 @@ TEST_F(ReceiveSyxTest, AFileAnotherProgramPutInTheReservedNameStays) {
 // one undo step, and the receive hears the input.
 TEST_F(ReceiveSyxTest, ARunningCaptureStopsFirstAndKeepsItsRows) {
     card.file("Patches/a.srq", {0xC0, 0x01});
-    listCard();
+    start();
     select("Patches/a.srq");
-    state.listbox_data = midi::parseMidiData(Bytes{0xC0, 0x01});
+    forget();
     press(events::CAPTURE);
     ASSERT_TRUE(fake.play("in", {0x90, 0x3C, 0x64}));
     popups.answers = {"dump"};

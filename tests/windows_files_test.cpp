@@ -4,10 +4,10 @@
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
 #include "card_commands.hpp"
+#include "command_harness.hpp"
 #include "core/files.hpp"
 #include "core/paths.hpp"
 #include "core/tree_data.hpp"
-#include "handler_harness.hpp"
 #include "midi_test_support.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
@@ -26,7 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Answers = std::vector<std::optional<std::string>>;
 using Lines = std::vector<std::string>;
 
 // Loaded with running status; Save writes every message whole, so a save shows in the bytes.
@@ -89,7 +88,7 @@ std::string text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-class WindowsFilesTest : public testing::Test, protected HandlerHarness {
+class WindowsFilesTest : public testing::Test, protected CommandHarness {
 protected:
     // A read-only file would outlive the card: its removal fails like the user's Delete.
     void TearDown() override {
@@ -98,15 +97,6 @@ protected:
              !ignored && entry != end; entry.increment(ignored)) {
             ::SetFileAttributesW(entry->path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
-    }
-
-    void start() { app::initialiseState(state, card.rootKey()); }
-
-    void select(const std::string& relative) { selectEntry(*this, card, relative); }
-
-    void press(const std::string& key, const Answers& answers = {}) {
-        popups.answers.assign(answers.begin(), answers.end());
-        app::dispatch(context, {key, {}, {}});
     }
 
     // Every entry on the card, hidden ones included: "Songs/" or "Songs/a.srq=<bytes>".
@@ -152,7 +142,6 @@ protected:
             << console.str();
     }
 
-    TempCard card;
     std::string tree_lines;
 };
 
@@ -176,7 +165,6 @@ protected:
         card.file("Songs/a.srq", LOADED);
         card.folder("Live");
     }
-    void pressCommand() { press(GetParam().key, {expand(GetParam().answer)}); }
     bool anyMessage() const {
         return std::any_of(popups.calls.begin(), popups.calls.end(),
                            [](const PopupCall& call) { return call.kind == "message"; });
@@ -235,10 +223,12 @@ TEST_F(WindowsFilesTest, DeleteOfAFileHeldWithoutShareDeleteFailsUntilItIsClosed
     card.file("Songs/a.srq", LOADED);
     start();
     select("Songs/a.srq");
+    forget();
     const Lines tree_before = tree();
     HeldOpen held(card.path("Songs/a.srq"), SHARE_READ_WRITE);
 
-    press("_DeleteFile_", {"Yes"});
+    popups.answers = {"Yes"};
+    press("_DeleteFile_");
 
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"yes/no", "Delete:a.srq"}}));
     expectDeleteRefused(ERROR_SHARING_VIOLATION, card.path("Songs/a.srq"));
@@ -247,7 +237,8 @@ TEST_F(WindowsFilesTest, DeleteOfAFileHeldWithoutShareDeleteFailsUntilItIsClosed
 
     held.close();
     console.str("");
-    press("_DeleteFile_", {"Yes"});
+    popups.answers = {"Yes"};
+    press("_DeleteFile_");
     EXPECT_EQ(console.str(), "Delete file " + card.path("Songs/a.srq") + "\n");
     EXPECT_EQ(snapshot(), Lines{"Songs/"});
     EXPECT_EQ(tree(), Lines{"Songs/"});
@@ -262,7 +253,8 @@ TEST_P(HeldRenameOrMoveTest, IsRefusedUntilTheFileIsClosed) {
     const Lines tree_before = tree();
     HeldOpen held(card.path("Songs/a.srq"), SHARE_READ_WRITE);
 
-    pressCommand();
+    popups.answers = {expand(GetParam().answer)};
+    press(GetParam().key);
 
     // In Windows' own words: the file is in use, which is no matter of rights.
     ASSERT_FALSE(popups.calls.empty());
@@ -275,7 +267,8 @@ TEST_P(HeldRenameOrMoveTest, IsRefusedUntilTheFileIsClosed) {
 
     held.close();
     popups.calls.clear();
-    pressCommand();
+    popups.answers = {expand(GetParam().answer)};
+    press(GetParam().key);
     EXPECT_FALSE(anyMessage()) << popups.calls.back();
     expectMoved();
 }
@@ -332,7 +325,8 @@ TEST_F(WindowsFilesTest, CopyOfAReadOnlyFileOntoAHeldOneLeavesNoTemporary) {
     select("a.srq");
     HeldOpen held(card.path("Songs/a.srq"), SHARE_READ_WRITE);
 
-    press("_CopyFile_", {card.path("Songs")});
+    popups.answers = {card.path("Songs")};
+    press("_CopyFile_");
 
     ASSERT_FALSE(popups.calls.empty());
     EXPECT_EQ(popups.calls.back(),
@@ -346,9 +340,11 @@ TEST_F(WindowsFilesTest, DeleteOfAReadOnlyFileKeepsItAndNamesIt) {
     makeReadOnly(card.path("Songs/a.srq"));
     start();
     select("Songs/a.srq");
+    forget();
     const Lines tree_before = tree();
 
-    press("_DeleteFile_", {"Yes"});
+    popups.answers = {"Yes"};
+    press("_DeleteFile_");
 
     expectDeleteRefused(ERROR_ACCESS_DENIED, card.path("Songs/a.srq"));
     EXPECT_EQ(snapshot(), (Lines{"Songs/", "Songs/a.srq=" + text(LOADED)}));
@@ -363,7 +359,8 @@ TEST_P(ReadOnlyRenameOrMoveTest, KeepsItsBytesAndItsReadOnlyBit) {
     start();
     select("Songs/a.srq");
 
-    pressCommand();
+    popups.answers = {expand(GetParam().answer)};
+    press(GetParam().key);
 
     EXPECT_FALSE(anyMessage()) << popups.calls.back();
     expectMoved();
@@ -403,7 +400,8 @@ TEST_P(CaseOnlyRenameTest, RenamesToTheNewSpelling) {
     start();
     select(rename.select);
 
-    press("_RenameFile_", {rename.typed});
+    popups.answers = {rename.typed};
+    press("_RenameFile_");
 
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{{"prompt", "New name for:" + card.path(rename.select)}}));
@@ -472,12 +470,14 @@ TEST_P(TakenNameTest, RefusedAndNothingOverwritten) {
     makeEntries(card, command.card);
     start();
     select(command.select);
+    forget();
     const Lines before = snapshot();
     const Lines tree_before = tree();
     const int rebuilds_before = views.tree_refreshes;
     noteTreeLines();
 
-    press(command.key, {expand(command.typed)});
+    popups.answers = {expand(command.typed)};
+    press(command.key);
 
     std::vector<PopupCall> expected;
     for (const auto& call : command.popups) {
@@ -501,7 +501,8 @@ TEST_F(WindowsFilesTest, CopyOntoAnotherSpellingReplacesThatFile) {
     start();
     select("x.srq");
 
-    press("_CopyFile_", {card.path("Songs")});
+    popups.answers = {card.path("Songs")};
+    press("_CopyFile_");
 
     EXPECT_EQ(popups.calls, (std::vector<PopupCall>{{"chooser", "Destination folder for: x.srq"}}));
     const Lines listed = card.listing("Songs");
@@ -522,7 +523,7 @@ TEST_F(WindowsFilesTest, DroppedFileOntoAnotherSpellingIsRefused) {
     core::Event event{"_DropFiles_", {}, {}};
     event.drop.paths = {dropped};
     event.drop.target_key = card.key("Songs");
-    app::dispatch(context, event);
+    dispatch(event);
 
     EXPECT_EQ(popups.calls,
               (std::vector<PopupCall>{
