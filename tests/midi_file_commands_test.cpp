@@ -199,6 +199,9 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
     card.file("Songs/a.srq", rows);
     select("Songs/a.srq");
     forget();
+    // The file now differs from the list read from it, so a list saved into it would show.
+    const Bytes on_card = {0xC0, 0x05};
+    card.file("Songs/a.srq", on_card);
     const std::string destination = card.path("Songs/a.mid");
     popups.answers = {destination};
     press(events::EXPORT_MIDI_FILE);
@@ -208,7 +211,7 @@ TEST_F(MidiFileCommandsTest, ExportWritesTheRowsInTheListBesideTheCommandFile) {
                                  "\nNumber of commands: 2\nLeft out: 1 marker rows\n");
     EXPECT_NE(state.treedata.find(core::TreeKey(destination)), nullptr)
         << "the tree shows the new file";
-    EXPECT_EQ(card.bytes("Songs/a.srq"), rows) << "nothing else written";
+    EXPECT_EQ(card.bytes("Songs/a.srq"), on_card) << "nothing else written";
 }
 
 TEST_F(MidiFileCommandsTest, ExportReplacesWhatTheChooserAgreedToReplaceAndRefusesWithoutAFile) {
