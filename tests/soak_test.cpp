@@ -317,7 +317,8 @@ void drawConfirmation(RowStep& step, StepDraws& random, std::string_view key) {
     step.text = std::string(key) + " answered " + step.answer.value_or("(closed)");
 }
 
-void pressAnswered(RowSoak& soak, const RowStep& step, std::string_view key) {
+// A step's run: its answer scripted, if its command asks, then the command pressed.
+void runWithItsAnswer(RowSoak& soak, const RowStep& step, std::string_view key) {
     if (step.asks) {
         soak.popups.answers.push_back(step.answer);
     }
@@ -370,7 +371,7 @@ const RowCommand ROW_COMMANDS[] = {
                  moveRow(rows, *step.selected, *target - 1);
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::COPY_ROW,
      .draw = [](RowStep& step,
                 StepDraws& random) { drawConfirmation(step, random, core::events::COPY_ROW); },
@@ -382,7 +383,7 @@ const RowCommand ROW_COMMANDS[] = {
                  rows.push_back(std::move(copy));
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::DELETE_ROW,
      .draw = [](RowStep& step,
                 StepDraws& random) { drawConfirmation(step, random, core::events::DELETE_ROW); },
@@ -393,7 +394,7 @@ const RowCommand ROW_COMMANDS[] = {
                  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*step.selected));
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::EDIT_ROW,
      .draw =
          [](RowStep& step, StepDraws& random) {
@@ -793,7 +794,7 @@ FileStep drawPlaces(const CardModel& card, StepDraws& random) {
     return step;
 }
 
-void pressAnswered(FileSoak& soak, const FileStep& step, std::string_view key) {
+void runWithItsAnswer(FileSoak& soak, const FileStep& step, std::string_view key) {
     if (step.asks) {
         soak.popups.answers.emplace_back(step.answer);
     }
@@ -849,7 +850,7 @@ const FileCommand FILE_COMMANDS[] = {
                  model.card[in + name + "/"] = "";
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::NEW_FILE,
      .draw =
          [](FileStep& step, StepDraws& random) {
@@ -869,7 +870,7 @@ const FileCommand FILE_COMMANDS[] = {
                  model.card[step.selected + name] = "";
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::RENAME_FILE,
      .draw =
          [](FileStep& step, StepDraws& random) {
@@ -912,7 +913,7 @@ const FileCommand FILE_COMMANDS[] = {
                  }
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
     {.key = core::events::MOVE_FILE,
      .draw = [](FileStep& step,
                 StepDraws& /*random*/) { step.text = "move to '" + step.target_folder + "'"; },
@@ -1048,7 +1049,7 @@ const FileCommand FILE_COMMANDS[] = {
                  model.card.erase(step.selected);
              }
          },
-     .run = pressAnswered},
+     .run = runWithItsAnswer},
 };
 
 std::optional<SoakFailure> runFileSoak(const std::vector<StepDraws>& steps) {
