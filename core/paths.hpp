@@ -52,6 +52,9 @@ using TreeKey = PathOf<struct TreeKeyKind>;
 // childKey once the tree is read again.
 using PathText = PathOf<struct PathTextKind>;
 
+// The extension of the command files, the files the row list is read from and saved to.
+inline constexpr std::string_view COMMAND_EXTENSION = ".srq";
+
 // The last component of a path: the text after its last separator.
 std::string_view baseName(std::string_view path);
 

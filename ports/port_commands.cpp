@@ -43,7 +43,7 @@ std::size_t captureStart(const core::Context& context, const core::Event& event)
 void startCapture(core::Context& context, const core::Event& event) {
     core::MidiSession& midi = context.state.midi;
     if (!core::isMidiFileSelected(context.state)) {
-        context.popups.message("You must first select a .srq file.");
+        context.popups.message(core::NO_COMMAND_FILE);
         return;
     }
     if (midi.chosen.input.empty() || context.ports == nullptr) {

@@ -96,7 +96,7 @@ std::optional<midi::CommandRow> edit_window(core::Context& context, std::string_
 
 void newRow(core::Context& context, const core::Event& /*event*/) {
     if (!core::isMidiFileSelected(context.state)) {
-        context.popups.message("You must first select a .srq file.");
+        context.popups.message(core::NO_COMMAND_FILE);
         return;
     }
     auto row = edit_window(context, "new", midi::CONTROL_CHANGE, {0, 0, 1});
@@ -201,8 +201,8 @@ void transformRows(core::Context& context, const core::Event& event) {
     auto& rows = state.listbox_data;
     if (rows.empty()) {
         context.popups.message(core::isMidiFileSelected(state)
-                                   ? "Nothing to transform."
-                                   : "You must first select a .srq file.");
+                                   ? std::string_view("Nothing to transform.")
+                                   : core::NO_COMMAND_FILE);
         return;
     }
     core::TransformChoice proposed{1, rows.size(), {}};

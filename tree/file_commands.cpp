@@ -19,7 +19,6 @@
 namespace tree {
 namespace {
 
-constexpr std::string_view COMMAND_EXTENSION = ".srq";
 constexpr std::string_view MIDI_FILE_FILTER = "MIDI files (*.mid *.midi *.rmi)";
 
 // The typed name, or nothing when the prompt was cancelled or the name refused.
@@ -146,7 +145,7 @@ std::string commandFileName(std::string_view source) {
     const std::string_view name = core::baseName(source);
     const std::string_view extension = core::extensionOf(name);
     return std::string(name.substr(0, name.size() - extension.size())) +
-           std::string(COMMAND_EXTENSION);
+           std::string(core::COMMAND_EXTENSION);
 }
 
 // Reads the Standard MIDI File at source and writes its rows as a new command file in the
@@ -232,8 +231,8 @@ void newFile(core::Context& context, const core::Event& /*event*/) {
     if (!name) {
         return;
     }
-    if (core::extensionOf(*name) != COMMAND_EXTENSION) {
-        *name += COMMAND_EXTENSION;
+    if (core::extensionOf(*name) != core::COMMAND_EXTENSION) {
+        *name += core::COMMAND_EXTENSION;
     }
     const core::PathText new_path = core::joinPath(state.selected_path, *name);
     context.console << "Create file " << new_path << '\n';
