@@ -43,11 +43,7 @@ bool isPlainName(std::string_view name) {
 
 bool isSysexDumpName(std::string_view path) {
     const std::string_view extension = extensionOf(baseName(path));
-    constexpr std::string_view SYX = ".syx";
-    return extension.size() == SYX.size() &&
-           std::equal(extension.begin(), extension.end(), SYX.begin(), [](char c, char lower) {
-               return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
-           });
+    return equalIgnoringAsciiCase(extension, ".syx");
 }
 
 bool nameTaken(std::string_view path) {

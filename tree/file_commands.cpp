@@ -53,14 +53,10 @@ bool refuseRoot(core::Context& context) {
     return true;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // FAT and exFAT compare names without regard to case; ASCII letters are the ones that matter on
 // a card, and any other difference still ends in the "already exists" refusal.
 bool differsOnlyInCase(std::string_view first, std::string_view second) {
-    return first != second && std::ranges::equal(first, second, {}, lowerAscii, lowerAscii);
+    return first != second && core::equalIgnoringAsciiCase(first, second);
 }
 
 std::string nameOf(std::string_view path) {
@@ -132,10 +128,7 @@ bool copyDroppedEntry(core::Context& context, const std::string& path,
 }
 
 bool isStandardMidiFile(std::string_view path) {
-    std::string extension(core::extensionOf(core::baseName(path)));
-    for (char& c : extension) {
-        c = lowerAscii(c);
-    }
+    const std::string extension = core::asciiLower(core::extensionOf(core::baseName(path)));
     constexpr std::array EXTENSIONS = {".mid", ".midi", ".rmi"};
     return std::find(EXTENSIONS.begin(), EXTENSIONS.end(), extension) != EXTENSIONS.end();
 }
