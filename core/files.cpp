@@ -37,13 +37,9 @@ std::string textFromPath(const std::filesystem::path& path) {
 #endif
 }
 
-bool isPlainName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 bool isSysexDumpName(std::string_view path) {
     const std::string_view extension = extensionOf(baseName(path));
-    return equalIgnoringAsciiCase(extension, ".syx");
+    return equalIgnoringAsciiCase(extension, SYSEX_DUMP_EXTENSION);
 }
 
 bool nameTaken(std::string_view path) {

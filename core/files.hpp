@@ -39,12 +39,11 @@ FileError undoFailed(FileError error, std::string_view undo, std::error_code cod
 std::filesystem::path pathFromText(std::string_view text);
 std::string textFromPath(const std::filesystem::path& path);
 
-// Whether a name the user typed is one entry of one folder: with a separator in it, it could
-// reach out of the root folder; the null byte would cut it short on its way to the system.
-bool isPlainName(std::string_view name);
+// The extension of a system exclusive dump's file.
+inline constexpr std::string_view SYSEX_DUMP_EXTENSION = ".syx";
 
-// Whether the path names a system exclusive dump: its name ends in ".syx", in any letter case
-// (cards and the programs that make dumps write it either way).
+// Whether the path names a system exclusive dump: its name ends in SYSEX_DUMP_EXTENSION, in any
+// letter case (cards and the programs that make dumps write it either way).
 bool isSysexDumpName(std::string_view path);
 
 // Whether anything at all occupies the name, a link that leads nowhere included.

@@ -4,6 +4,7 @@
 #include "core/files.hpp"
 #include "core/paths.hpp"
 #include "core/sysex_queue.hpp"
+#include "core/typed_names.hpp"
 #include "midi/sysex.hpp"
 #include "ports/sending.hpp"
 
@@ -23,7 +24,6 @@ namespace ports {
 
 namespace {
 
-constexpr std::string_view SYX_EXTENSION = ".syx";
 constexpr std::string_view PROPOSED_NAME = "dump";
 constexpr std::string_view SYX_FILTER = "SYX files (*.syx)";
 
@@ -201,8 +201,8 @@ askForAnotherPlace(core::Context& context, const core::PathText& proposed, std::
                                 core::TreeKey(core::textFromPath(at.parent_path())),
                                 core::textFromPath(at.filename())};
         if (!core::isSysexDumpName(destination.name)) {
-            destination.name += SYX_EXTENSION;
-            destination.path = core::PathText(*chosen + std::string(SYX_EXTENSION));
+            destination.name += core::SYSEX_DUMP_EXTENSION;
+            destination.path = core::PathText(*chosen + std::string(core::SYSEX_DUMP_EXTENSION));
         }
         last = destination.path;
         if (auto reserved = reserveName(context, destination.path)) {
@@ -283,17 +283,14 @@ void receiveSyxFile(core::Context& context, const core::Event& /*event*/) {
         return;
     }
     const core::TreeKey folder = core::folderOfSelection(context.state);
-    auto name = context.popups.prompt(
+    const auto typed = context.popups.prompt(
         "Name for new SYX file in " + std::string(core::baseName(folder)), PROPOSED_NAME);
+    if (!typed) {
+        return;
+    }
+    const auto name = core::acceptName(context.popups, *typed, core::NameFor::SysexDump);
     if (!name) {
         return;
-    }
-    if (name->empty() || !core::isPlainName(*name)) {
-        context.popups.message("Not a valid name: " + *name);
-        return;
-    }
-    if (!core::isSysexDumpName(*name)) {
-        *name += SYX_EXTENSION;
     }
     const core::PathText path = core::joinPath(folder, *name);
     std::optional<ReservedName> reserved = reserveName(context, path);

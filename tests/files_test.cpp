@@ -1,4 +1,5 @@
 #include "core/files.hpp"
+#include "core/typed_names.hpp"
 #include "midi_test_support.hpp"
 #include "skip_on_windows.hpp"
 #include "temp_card.hpp"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -225,5 +227,51 @@ TEST_P(TemporaryNameTest, IsRecognisedByItsFormAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Names, TemporaryNameTest, testing::ValuesIn(TEMPORARY_NAME_CASES),
                          caseName<TemporaryNameCase>);
+
+// ---- the rules of a typed name
+
+struct TypedNameCase {
+    std::string name;
+    std::string typed;
+    core::NameFor use;
+    std::optional<std::string> to_use; // nothing: refused
+    std::string old_name = {};
+};
+
+const TypedNameCase TYPED_NAME_CASES[] = {
+    {"folder_as_typed", "a.b", core::NameFor::Folder, "a.b"},
+    {"folder_empty", "", core::NameFor::Folder, ""},
+    {"slash", "../out", core::NameFor::Folder, std::nullopt},
+    {"backslash", "a\\b", core::NameFor::CommandFile, std::nullopt},
+    {"null_byte", std::string("a\0b.srq", 7), core::NameFor::RenamedFile, std::nullopt, "old.srq"},
+    {"command_file_without_extension", "song", core::NameFor::CommandFile, "song.srq"},
+    {"command_file_capital_extension", "song.SRQ", core::NameFor::CommandFile, "song.SRQ.srq"},
+    {"command_file_empty", "", core::NameFor::CommandFile, ".srq"},
+    {"renamed_file_takes_the_old_extension", "song", core::NameFor::RenamedFile, "song.syx",
+     "old.syx"},
+    {"renamed_file_keeps_its_own", "song.mid", core::NameFor::RenamedFile, "song.mid", "old.syx"},
+    {"renamed_file_of_no_extension", "song", core::NameFor::RenamedFile, "song", "old"},
+    {"dump_without_extension", "dump", core::NameFor::SysexDump, "dump.syx"},
+    {"dump_capital_extension", "dump.SYX", core::NameFor::SysexDump, "dump.SYX"},
+    {"dump_other_extension", "dump.mid", core::NameFor::SysexDump, "dump.mid.syx"},
+    {"dump_empty", "", core::NameFor::SysexDump, std::nullopt},
+    {"dump_slash", "a/dump", core::NameFor::SysexDump, std::nullopt},
+};
+
+class TypedNameTest : public testing::TestWithParam<TypedNameCase> {};
+
+TEST_P(TypedNameTest, IsTakenWithItsExtensionOrRefused) {
+    const TypedNameCase& name = GetParam();
+    const auto to_use = core::nameToUse(name.typed, name.use, name.old_name);
+    if (name.to_use) {
+        EXPECT_EQ(std::get<std::string>(to_use), *name.to_use);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<core::NameRefusal>(to_use));
+        EXPECT_EQ(std::get<core::NameRefusal>(to_use).text, "Not a valid name: " + name.typed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedNameTest, testing::ValuesIn(TYPED_NAME_CASES),
+                         caseName<TypedNameCase>);
 
 } // namespace
