@@ -67,6 +67,25 @@ std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, Temp
     return target.parent_path() / std::filesystem::path(name);
 }
 
+std::variant<std::filesystem::path, std::error_code>
+claimHiddenName(const std::filesystem::path& target, TemporaryUse use,
+                const std::function<NameClaim(const std::filesystem::path& name)>& try_claim) {
+    constexpr int MAX_ATTEMPTS = 1000;
+    std::error_code code;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        std::filesystem::path name = hiddenNameBeside(target, use, attempt);
+        const NameClaim claim = try_claim(name);
+        if (!claim.taken) {
+            if (claim.code) {
+                return claim.code;
+            }
+            return name;
+        }
+        code = claim.code;
+    }
+    return code ? code : std::make_error_code(std::errc::file_exists);
+}
+
 bool isHiddenTemporaryName(std::string_view name) {
     if (!name.starts_with(TEMPORARY_PREFIX)) {
         return false;

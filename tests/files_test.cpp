@@ -13,7 +13,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <variant>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -192,6 +194,40 @@ TEST(HiddenTemporaryName, IsShortOfOneFormAndInTheTargetsFolder) {
     EXPECT_EQ(names.size(), 18u); // no two uses or attempts share a name
     EXPECT_EQ(core::hiddenNameBeside(target, core::TemporaryUse::Moving, 12).filename(),
               core::pathFromText(".sorvane-moving-12"));
+}
+
+// The tries go on past taken names only: the first name claimed is the one used, another failure
+// ends them at once, and past the limit a name taken without an error is file_exists.
+TEST(ClaimHiddenName, GoesOnPastTakenNamesOnly) {
+    const std::filesystem::path target = core::pathFromText("card/a.srq");
+    const auto taken = std::make_error_code(std::errc::file_exists);
+    const auto denied = std::make_error_code(std::errc::permission_denied);
+    std::vector<std::string> tried;
+    const auto claimFrom = [&](int first_free, std::error_code failure) {
+        tried.clear();
+        return core::claimHiddenName(
+            target, core::TemporaryUse::Writing, [&](const std::filesystem::path& name) {
+                tried.push_back(core::textFromPath(name.filename()));
+                const bool free = static_cast<int>(tried.size()) > first_free;
+                return free ? core::NameClaim{failure, false} : core::NameClaim{taken, true};
+            });
+    };
+
+    EXPECT_EQ(std::get<std::filesystem::path>(claimFrom(3, {})),
+              target.parent_path() / ".sorvane-writing-3");
+    EXPECT_EQ(tried.size(), 4u);
+
+    EXPECT_EQ(std::get<std::error_code>(claimFrom(1, denied)), denied);
+    EXPECT_EQ(tried, (std::vector<std::string>{".sorvane-writing-0", ".sorvane-writing-1"}));
+
+    tried.clear();
+    const auto none = core::claimHiddenName(target, core::TemporaryUse::Writing,
+                                            [&](const std::filesystem::path& name) {
+                                                tried.push_back(core::textFromPath(name));
+                                                return core::NameClaim{{}, true};
+                                            });
+    EXPECT_EQ(std::get<std::error_code>(none), taken);
+    EXPECT_EQ(tried.size(), 1000u);
 }
 
 struct TemporaryNameCase {
