@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/capture_queue.hpp"
 #include "core/history.hpp"
+#include "core/input_queue.hpp"
 #include "core/midi_ports.hpp"
 #include "core/paths.hpp"
 #include "core/popups.hpp"
-#include "core/sysex_queue.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
 #include "midi/rows.hpp"

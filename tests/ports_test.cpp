@@ -1,8 +1,7 @@
 #include "allocation_watch.hpp"
 #include "app/dispatch.hpp"
-#include "core/capture_queue.hpp"
 #include "core/events.hpp"
-#include "core/sysex_queue.hpp"
+#include "core/input_queue.hpp"
 #include "handler_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -309,9 +308,9 @@ TEST(CaptureQueueTest, TheInputsSideAllocatesNothing) {
     }
     queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
     EXPECT_EQ(watch.largest(), 0U);
-    const core::CaptureBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, (Bytes{0x90, 1, 1, 0xC0, 5, 0x90, 2, 2}));
-    EXPECT_EQ(batch.sysex_left_out, 1U);
+    EXPECT_EQ(batch.left_out, 1U);
     EXPECT_EQ(batch.lost, 1U);
     EXPECT_TRUE(batch.failure);
 }
@@ -333,7 +332,7 @@ TEST(CaptureQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLo
     std::size_t lost = 0;
     for (bool last = false; !last;) {
         last = pushed;
-        core::CaptureBatch batch = queue.take();
+        core::InputBatch batch = queue.take();
         received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
         lost += batch.lost;
     }
@@ -402,11 +401,11 @@ TEST_P(SysexQueueStreamTest, HandsOverCompleteMessagesOnlyAndCountsTheRest) {
     for (const Bytes& delivered : GetParam().delivered) {
         queue.push(delivered);
     }
-    const core::SysexBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, GetParam().messages);
     EXPECT_EQ(batch.messages, static_cast<std::size_t>(std::count(
                                   GetParam().messages.begin(), GetParam().messages.end(), 0xF7)));
-    EXPECT_EQ(batch.cut_short, GetParam().cut_short);
+    EXPECT_EQ(batch.left_out, GetParam().cut_short);
     EXPECT_EQ(batch.lost, GetParam().lost);
     EXPECT_EQ(queue.unfinishedBytes(), GetParam().unfinished);
     EXPECT_FALSE(batch.failure);
@@ -426,7 +425,7 @@ TEST(SysexQueueTest, TheInputsSideAllocatesNothing) {
     }
     queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
     EXPECT_EQ(watch.largest(), 0U);
-    const core::SysexBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, (Bytes{0xF0, 0x01, 0x02, 0xF7}));
     EXPECT_EQ(batch.lost, 1U);
     EXPECT_EQ(queue.unfinishedBytes(), 2U);
@@ -460,7 +459,7 @@ TEST(SysexQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLost
     std::size_t messages = 0;
     for (bool last = false; !last;) {
         last = pushed;
-        core::SysexBatch batch = queue.take();
+        core::InputBatch batch = queue.take();
         received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
         lost += batch.lost;
         messages += batch.messages;
