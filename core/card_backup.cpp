@@ -113,17 +113,12 @@ std::variant<PathText, std::error_code> nameCopy(const fs::path& building, std::
 
 // A folder under a hidden name beside copy, made by this backup.
 std::variant<fs::path, std::error_code> makeBuildingFolder(std::string_view copy) {
-    std::error_code code;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        fs::path building = hiddenNameBeside(pathFromText(copy), TemporaryUse::BackingUp, attempt);
-        if (fs::create_directory(building, code)) {
-            return building;
-        }
-        if (code && code != std::errc::file_exists) {
-            break;
-        }
-    }
-    return code ? code : std::make_error_code(std::errc::file_exists);
+    return claimHiddenName(pathFromText(copy), TemporaryUse::BackingUp, [](const fs::path& name) {
+        std::error_code code;
+        const bool made = fs::create_directory(name, code);
+        // A folder already there is no error to create_directory: a taken name all the same.
+        return NameClaim{code, !made && (!code || code == std::errc::file_exists)};
+    });
 }
 
 std::size_t entriesIn(const fs::path& folder) {

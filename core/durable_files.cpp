@@ -35,10 +35,6 @@ std::error_code removeEntry(const fs::path& path) {
 
 namespace {
 
-// Far more leftovers of interrupted writes than a folder ever holds; past them the name counts
-// as taken.
-constexpr int MAX_ATTEMPTS = 1000;
-
 class FileSink final : public ContentSink {
 public:
     explicit FileSink(std::FILE* file) : file_(file) {}
@@ -92,17 +88,15 @@ public:
     // Name and file in one step: each hidden name beside target is tried with the exclusive
     // create itself, never looked at first, so no other writer's file can slip in between.
     std::error_code createBeside(const fs::path& target, TemporaryUse use) {
-        std::error_code code;
-        for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-            const fs::path candidate = hiddenNameBeside(target, use, attempt);
-            code = createAt(candidate);
+        const auto claimed = claimHiddenName(target, use, [this](const fs::path& name) {
+            const std::error_code code = createAt(name);
             // Windows calls a name held by a folder, or by a file on its way out, "access
             // denied": a taken name all the same.
-            if (!code || (code != std::errc::file_exists && !nameTaken(textFromPath(candidate)))) {
-                return code;
-            }
-        }
-        return code;
+            return NameClaim{
+                code, code && (code == std::errc::file_exists || nameTaken(textFromPath(name)))};
+        });
+        const auto* error = std::get_if<std::error_code>(&claimed);
+        return error != nullptr ? *error : std::error_code();
     }
 
     const fs::path& path() const { return path_; }

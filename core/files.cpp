@@ -37,17 +37,9 @@ std::string textFromPath(const std::filesystem::path& path) {
 #endif
 }
 
-bool isPlainName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 bool isSysexDumpName(std::string_view path) {
     const std::string_view extension = extensionOf(baseName(path));
-    constexpr std::string_view SYX = ".syx";
-    return extension.size() == SYX.size() &&
-           std::equal(extension.begin(), extension.end(), SYX.begin(), [](char c, char lower) {
-               return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
-           });
+    return equalIgnoringAsciiCase(extension, SYSEX_DUMP_EXTENSION);
 }
 
 bool nameTaken(std::string_view path) {
@@ -73,6 +65,25 @@ std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, Temp
     name += '-';
     name += std::to_string(attempt);
     return target.parent_path() / std::filesystem::path(name);
+}
+
+std::variant<std::filesystem::path, std::error_code>
+claimHiddenName(const std::filesystem::path& target, TemporaryUse use,
+                const std::function<NameClaim(const std::filesystem::path& name)>& try_claim) {
+    constexpr int MAX_ATTEMPTS = 1000;
+    std::error_code code;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        std::filesystem::path name = hiddenNameBeside(target, use, attempt);
+        const NameClaim claim = try_claim(name);
+        if (!claim.taken) {
+            if (claim.code) {
+                return claim.code;
+            }
+            return name;
+        }
+        code = claim.code;
+    }
+    return code ? code : std::make_error_code(std::errc::file_exists);
 }
 
 bool isHiddenTemporaryName(std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,12 +40,11 @@ FileError undoFailed(FileError error, std::string_view undo, std::error_code cod
 std::filesystem::path pathFromText(std::string_view text);
 std::string textFromPath(const std::filesystem::path& path);
 
-// Whether a name the user typed is one entry of one folder: with a separator in it, it could
-// reach out of the root folder; the null byte would cut it short on its way to the system.
-bool isPlainName(std::string_view name);
+// The extension of a system exclusive dump's file.
+inline constexpr std::string_view SYSEX_DUMP_EXTENSION = ".syx";
 
-// Whether the path names a system exclusive dump: its name ends in ".syx", in any letter case
-// (cards and the programs that make dumps write it either way).
+// Whether the path names a system exclusive dump: its name ends in SYSEX_DUMP_EXTENSION, in any
+// letter case (cards and the programs that make dumps write it either way).
 bool isSysexDumpName(std::string_view path);
 
 // Whether anything at all occupies the name, a link that leads nowhere included.
@@ -59,6 +59,22 @@ enum class TemporaryUse { Saving, Writing, Copying, Moving, Renaming, BackingUp 
 // (255 bytes on ext4, 255 UTF-16 units on FAT and exFAT) can still be saved, copied and moved.
 std::filesystem::path hiddenNameBeside(const std::filesystem::path& target, TemporaryUse use,
                                        int attempt);
+
+// What one try at a hidden name came to: claimed (no error), taken by another entry, or failed
+// for another reason (the error), which ends the tries.
+struct NameClaim {
+    std::error_code code;
+    bool taken = false;
+};
+
+// Tries the hidden names beside target one after another, each with try_claim, which makes or
+// takes the name in the same step: nothing looks first, so no other writer's entry can slip in
+// between. Past a thousand names, far more leftovers of interrupted operations than a folder
+// ever holds, the name counts as taken. The name claimed, or the error of the last try (a name
+// taken without one is file_exists).
+std::variant<std::filesystem::path, std::error_code>
+claimHiddenName(const std::filesystem::path& target, TemporaryUse use,
+                const std::function<NameClaim(const std::filesystem::path& name)>& try_claim);
 
 // Whether a name (one entry of a folder, not a path) is one that hiddenNameBeside gives.
 bool isHiddenTemporaryName(std::string_view name);

@@ -2,6 +2,8 @@
 
 #include "core/files.hpp"
 
+#include <algorithm>
+
 namespace core {
 namespace {
 
@@ -13,6 +15,17 @@ constexpr std::string_view SEPARATORS =
 #endif
 
 } // namespace
+
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(), [](char c) { return asciiLower(c); });
+    return lower;
+}
+
+bool equalIgnoringAsciiCase(std::string_view first, std::string_view second) {
+    const auto lower = [](char c) { return asciiLower(c); };
+    return std::ranges::equal(first, second, {}, lower, lower);
+}
 
 std::string_view baseName(std::string_view path) {
     const auto separator = path.find_last_of(SEPARATORS);

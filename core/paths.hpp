@@ -52,6 +52,17 @@ using TreeKey = PathOf<struct TreeKeyKind>;
 // childKey once the tree is read again.
 using PathText = PathOf<struct PathTextKind>;
 
+// The extension of the command files, the files the row list is read from and saved to.
+inline constexpr std::string_view COMMAND_EXTENSION = ".srq";
+
+// 'A' to 'Z' as 'a' to 'z' and every other byte as it is, whatever the locale: the letters FAT
+// and exFAT fold in a card's names, and those the row search folds.
+constexpr char asciiLower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string asciiLower(std::string_view text);
+bool equalIgnoringAsciiCase(std::string_view first, std::string_view second);
+
 // The last component of a path: the text after its last separator.
 std::string_view baseName(std::string_view path);
 

@@ -29,7 +29,7 @@ bool isFileSelected(const EditorState& state) {
 
 bool isMidiFileSelected(const EditorState& state) {
     return isFileSelected(state) &&
-           core::extensionOf(core::baseName(state.selected_path)) == ".srq";
+           core::extensionOf(core::baseName(state.selected_path)) == COMMAND_EXTENSION;
 }
 
 TreeKey folderOfSelection(const EditorState& state) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/capture_queue.hpp"
 #include "core/history.hpp"
+#include "core/input_queue.hpp"
 #include "core/midi_ports.hpp"
 #include "core/paths.hpp"
 #include "core/popups.hpp"
-#include "core/sysex_queue.hpp"
 #include "core/tree_data.hpp"
 #include "core/views.hpp"
 #include "midi/rows.hpp"
@@ -16,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
@@ -105,6 +105,9 @@ std::vector<FileError> reloadTree(Context& context);
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);
 bool isMidiFileSelected(const EditorState& state);
+
+// The popup of a command on the row list when no command file is selected.
+inline constexpr std::string_view NO_COMMAND_FILE = "You must first select a .srq file.";
 
 // The folder a new file goes in: the selected folder, the selected file's folder, or the root
 // when nothing is selected (or the selected node is no longer in the tree).

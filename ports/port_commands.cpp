@@ -43,29 +43,23 @@ std::size_t captureStart(const core::Context& context, const core::Event& event)
 void startCapture(core::Context& context, const core::Event& event) {
     core::MidiSession& midi = context.state.midi;
     if (!core::isMidiFileSelected(context.state)) {
-        context.popups.message("You must first select a .srq file.");
+        context.popups.message(core::NO_COMMAND_FILE);
         return;
     }
     if (midi.chosen.input.empty() || context.ports == nullptr) {
         context.popups.message(NO_INPUT);
         return;
     }
-    auto queue = std::make_shared<core::CaptureQueue>(midi.capture_room);
-    // On the input's thread, JACK's real-time one included: no lock, no allocation, no wake.
-    core::InputReceiver receiver{
-        [queue](std::span<const std::uint8_t> message) { queue->push(message); },
-        [queue](std::string_view reason) { queue->fail(reason); }};
-    try {
-        auto input = context.ports->openInput(midi.chosen.input, std::move(receiver));
-        midi.capture.emplace();
-        midi.capture->input = std::move(input);
-        midi.capture->queue = std::move(queue);
-        midi.capture->first_row = captureStart(context, event);
-        midi.capture->port = midi.chosen.input;
-        context.console << "Capture from MIDI input " << midi.chosen.input << '\n';
-    } catch (const core::PortError& error) {
-        context.popups.message(error.what());
+    auto listening = listenToChosenInput<core::ChannelMessages>(context, midi.capture_room);
+    if (!listening) {
+        return;
     }
+    midi.capture.emplace();
+    midi.capture->input = std::move(listening->input);
+    midi.capture->queue = std::move(listening->queue);
+    midi.capture->first_row = captureStart(context, event);
+    midi.capture->port = midi.chosen.input;
+    context.console << "Capture from MIDI input " << midi.chosen.input << '\n';
 }
 
 // Turns what the capture received into rows, after the rows it put in before. The reader of
@@ -73,8 +67,8 @@ void startCapture(core::Context& context, const core::Event& event) {
 // Returns why the input stopped, if it did.
 std::optional<std::string> putInCapturedRows(core::Context& context) {
     core::Capture& capture = *context.state.midi.capture;
-    core::CaptureBatch batch = capture.queue->take();
-    capture.sysex_left_out += batch.sysex_left_out;
+    core::InputBatch batch = capture.queue->take();
+    capture.sysex_left_out += batch.left_out;
     capture.lost += batch.lost;
     midi::RowList rows = midi::parseMidiData(batch.bytes);
     std::erase_if(rows, [](const midi::Row& row) { return isMarker(row, midi::Marker::Clock); });

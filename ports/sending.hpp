@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/input_queue.hpp"
 #include "core/state.hpp"
 #include "midi/writer.hpp"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // What the port commands share: the chosen ports, and a send on a thread of its own.
 namespace ports {
@@ -21,6 +25,30 @@ inline constexpr std::string_view NO_INPUT =
 // The chosen output, opened the first time a send needs it; nothing, after a popup that says
 // why, when there is none.
 std::shared_ptr<core::MidiOutput> chosenOutput(core::Context& context);
+
+// An open input and the queue it delivers into.
+template <class Kept> struct Listening {
+    std::unique_ptr<core::MidiInput> input;
+    std::shared_ptr<core::InputQueue<Kept>> queue; // shared with the input's thread
+};
+
+// The chosen input opened into a new queue of room bytes; nothing, after a popup that says why,
+// when it cannot open.
+template <class Kept>
+std::optional<Listening<Kept>> listenToChosenInput(core::Context& context, std::size_t room) {
+    auto queue = std::make_shared<core::InputQueue<Kept>>(room);
+    // On the input's thread, JACK's real-time one included: no lock, no allocation, no wake.
+    core::InputReceiver receiver{
+        [queue](std::span<const std::uint8_t> message) { queue->push(message); },
+        [queue](std::string_view reason) { queue->fail(reason); }};
+    try {
+        auto input = context.ports->openInput(context.state.midi.chosen.input, std::move(receiver));
+        return Listening<Kept>{std::move(input), std::move(queue)};
+    } catch (const core::PortError& error) {
+        context.popups.message(error.what());
+        return std::nullopt;
+    }
+}
 
 struct SendOutcome {
     std::size_t sent = 0;             // the messages the output took

@@ -2,8 +2,9 @@
 
 #include "core/durable_files.hpp"
 #include "core/files.hpp"
+#include "core/input_queue.hpp"
 #include "core/paths.hpp"
-#include "core/sysex_queue.hpp"
+#include "core/typed_names.hpp"
 #include "midi/sysex.hpp"
 #include "ports/sending.hpp"
 
@@ -23,7 +24,6 @@ namespace ports {
 
 namespace {
 
-constexpr std::string_view SYX_EXTENSION = ".syx";
 constexpr std::string_view PROPOSED_NAME = "dump";
 constexpr std::string_view SYX_FILTER = "SYX files (*.syx)";
 
@@ -103,10 +103,10 @@ struct Received {
     std::size_t unfinished_bytes = 0; // of a message still arriving when it ended
     std::optional<std::string> failure;
 
-    void add(core::SysexBatch batch) {
+    void add(core::InputBatch batch) {
         bytes.insert(bytes.end(), batch.bytes.begin(), batch.bytes.end());
         messages += batch.messages;
-        cut_short += batch.cut_short;
+        cut_short += batch.left_out;
         lost += batch.lost;
         if (batch.failure) {
             failure = std::move(batch.failure);
@@ -123,18 +123,11 @@ struct Received {
 // complete messages received before a port stopped are returned when the person wants them saved.
 std::optional<Received> listenForDump(core::Context& context, const core::PathText& path) {
     core::MidiSession& midi = context.state.midi;
-    auto queue = std::make_shared<core::SysexQueue>(midi.receive_room);
-    // On the input's thread, JACK's real-time one included: no lock, no allocation, no wake.
-    core::InputReceiver receiver{
-        [queue](std::span<const std::uint8_t> message) { queue->push(message); },
-        [queue](std::string_view reason) { queue->fail(reason); }};
-    std::unique_ptr<core::MidiInput> input;
-    try {
-        input = context.ports->openInput(midi.chosen.input, std::move(receiver));
-    } catch (const core::PortError& error) {
-        context.popups.message(error.what());
+    auto listening = listenToChosenInput<core::SysexMessages>(context, midi.receive_room);
+    if (!listening) {
         return std::nullopt;
     }
+    const auto& queue = listening->queue;
     context.console << "Receive SYX file " << path << '\n';
     Received received;
     // Asked by the dialog a few dozen times a second: takes in what arrived, and says so.
@@ -149,7 +142,7 @@ std::optional<Received> listenForDump(core::Context& context, const core::PathTe
         "Receiving system exclusive messages from " + midi.chosen.input + "\ninto " + path;
     const bool done = context.popups.waitUntilDone(text, status);
     // Closed first: nothing arrives after this, so the last batch is the last one.
-    input.reset();
+    listening->input.reset();
     received.add(queue->take());
     received.unfinished_bytes = queue->unfinishedBytes();
     if (received.failure) {
@@ -201,8 +194,8 @@ askForAnotherPlace(core::Context& context, const core::PathText& proposed, std::
                                 core::TreeKey(core::textFromPath(at.parent_path())),
                                 core::textFromPath(at.filename())};
         if (!core::isSysexDumpName(destination.name)) {
-            destination.name += SYX_EXTENSION;
-            destination.path = core::PathText(*chosen + std::string(SYX_EXTENSION));
+            destination.name += core::SYSEX_DUMP_EXTENSION;
+            destination.path = core::PathText(*chosen + std::string(core::SYSEX_DUMP_EXTENSION));
         }
         last = destination.path;
         if (auto reserved = reserveName(context, destination.path)) {
@@ -283,17 +276,14 @@ void receiveSyxFile(core::Context& context, const core::Event& /*event*/) {
         return;
     }
     const core::TreeKey folder = core::folderOfSelection(context.state);
-    auto name = context.popups.prompt(
+    const auto typed = context.popups.prompt(
         "Name for new SYX file in " + std::string(core::baseName(folder)), PROPOSED_NAME);
+    if (!typed) {
+        return;
+    }
+    const auto name = core::acceptName(context.popups, *typed, core::NameFor::SysexDump);
     if (!name) {
         return;
-    }
-    if (name->empty() || !core::isPlainName(*name)) {
-        context.popups.message("Not a valid name: " + *name);
-        return;
-    }
-    if (!core::isSysexDumpName(*name)) {
-        *name += SYX_EXTENSION;
     }
     const core::PathText path = core::joinPath(folder, *name);
     std::optional<ReservedName> reserved = reserveName(context, path);

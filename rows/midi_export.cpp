@@ -10,7 +10,7 @@ namespace rows {
 void exportMidiFile(core::Context& context, const core::Event& /*event*/) {
     auto& state = context.state;
     if (!core::isMidiFileSelected(state)) {
-        context.popups.message("You must first select a .srq file.");
+        context.popups.message(core::NO_COMMAND_FILE);
         return;
     }
     const std::string_view name = core::baseName(state.selected_path);

@@ -1,11 +1,11 @@
 #include "rows/row_commands.hpp"
 
 #include "core/history.hpp"
+#include "core/paths.hpp"
 #include "midi/transform.hpp"
 #include "rows/row_editor.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <span>
@@ -96,7 +96,7 @@ std::optional<midi::CommandRow> edit_window(core::Context& context, std::string_
 
 void newRow(core::Context& context, const core::Event& /*event*/) {
     if (!core::isMidiFileSelected(context.state)) {
-        context.popups.message("You must first select a .srq file.");
+        context.popups.message(core::NO_COMMAND_FILE);
         return;
     }
     auto row = edit_window(context, "new", midi::CONTROL_CHANGE, {0, 0, 1});
@@ -201,8 +201,8 @@ void transformRows(core::Context& context, const core::Event& event) {
     auto& rows = state.listbox_data;
     if (rows.empty()) {
         context.popups.message(core::isMidiFileSelected(state)
-                                   ? "Nothing to transform."
-                                   : "You must first select a .srq file.");
+                                   ? std::string_view("Nothing to transform.")
+                                   : core::NO_COMMAND_FILE);
         return;
     }
     core::TransformChoice proposed{1, rows.size(), {}};
@@ -274,12 +274,10 @@ std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::str
     if (rows.empty() || text.empty()) {
         return std::nullopt;
     }
-    const auto lower = [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
     const auto holds = [&](std::string_view line) {
-        return std::search(line.begin(), line.end(), text.begin(), text.end(),
-                           [&](char a, char b) { return lower(a) == lower(b); }) != line.end();
+        return std::search(line.begin(), line.end(), text.begin(), text.end(), [](char a, char b) {
+                   return core::asciiLower(a) == core::asciiLower(b);
+               }) != line.end();
     };
     const std::size_t start = after ? (*after + 1) % rows.size() : 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {

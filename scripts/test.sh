@@ -49,6 +49,14 @@ sanitizer_options() {
 thread_sanitizer_options() {
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 }
+# The programs whose tests start threads, each with the ctest entries it makes: the send, the
+# capture's and the receive's queues, the ports over fake and JACK ports (ports_tests,
+# ports_jack_tests); the wait dialog and start-up's listing (ui_tests).
+declare -A thread_tests=([ports_tests]=ports_tests [ports_jack_tests]='ports_jack_.*'
+    [ui_tests]=ui_ui_tests)
+# The case that leaves a child one free file descriptor, where the sanitizer runtime itself
+# cannot open what it needs to check a call.
+asan_excluded_case=FoldersTheRebuildCannotListGoToTheConsole
 logs=build/track
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -86,12 +94,9 @@ set -m
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
         -DEDITOR_WERROR=ON -DEDITOR_TESTS_PER_EXECUTABLE=ON
-    # The programs whose tests start threads: the send, the capture's queue, the ports over fake
-    # and JACK ports (ports_tests, ports_jack_tests); the wait dialog and start-up's listing
-    # (ui_tests).
     thread_sanitizer_options
     track_build "thread sanitizer build" env BUILD_DIR=build-tsan \
-        BUILD_TARGET="ports_tests ports_jack_tests ui_tests" scripts/build.sh \
+        BUILD_TARGET="${!thread_tests[*]}" scripts/build.sh \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
         -DEDITOR_WERROR=ON -DEDITOR_TESTS_PER_EXECUTABLE=ON
@@ -120,16 +125,16 @@ await_build "sanitizer build"
 sanitizer_options
 # Left to the plain run: the formatting check; the end-to-end tests, which drive the real window
 # under xvfb, where the X keyboard library's strings trip strict_string_checks inside Qt's own
-# start-up; and the case that leaves a child one free file descriptor, where the sanitizer
-# runtime itself cannot open what it needs to check a call (a GoogleTest filter, since most
-# programs are one ctest entry each here).
-GTEST_FILTER='-*FoldersTheRebuildCannotListGoToTheConsole*' \
+# start-up; and asan_excluded_case (a GoogleTest filter, since most programs are one ctest entry
+# each here).
+GTEST_FILTER="-*$asan_excluded_case*" \
     timed "sanitizer ctest" ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
-    --exclude-regex '^(code_is_formatted|.*_e2e.*|.*FoldersTheRebuildCannotListGoToTheConsole.*)$'
+    --exclude-regex "^(code_is_formatted|.*_e2e.*|.*$asan_excluded_case.*)\$"
 
 # The tests that start threads under ThreadSanitizer: any report fails. Reports inside libraries
 # we do not build are suppressed by scripts/tsan.supp.
 await_build "thread sanitizer build"
 thread_sanitizer_options
+thread_entries=$(IFS='|' && echo "${thread_tests[*]}")
 timed "thread sanitizer ctest" ctest --test-dir build-tsan --output-on-failure \
-    --parallel "$(nproc)" --tests-regex '^(ports_tests|ui_ui_tests|ports_jack_.*)$'
+    --parallel "$(nproc)" --tests-regex "^($thread_entries)\$"

@@ -1,4 +1,5 @@
 #include "core/files.hpp"
+#include "core/typed_names.hpp"
 #include "midi_test_support.hpp"
 #include "skip_on_windows.hpp"
 #include "temp_card.hpp"
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <variant>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -192,6 +196,40 @@ TEST(HiddenTemporaryName, IsShortOfOneFormAndInTheTargetsFolder) {
               core::pathFromText(".sorvane-moving-12"));
 }
 
+// The tries go on past taken names only: the first name claimed is the one used, another failure
+// ends them at once, and past the limit a name taken without an error is file_exists.
+TEST(ClaimHiddenName, GoesOnPastTakenNamesOnly) {
+    const std::filesystem::path target = core::pathFromText("card/a.srq");
+    const auto taken = std::make_error_code(std::errc::file_exists);
+    const auto denied = std::make_error_code(std::errc::permission_denied);
+    std::vector<std::string> tried;
+    const auto claimFrom = [&](int first_free, std::error_code failure) {
+        tried.clear();
+        return core::claimHiddenName(
+            target, core::TemporaryUse::Writing, [&](const std::filesystem::path& name) {
+                tried.push_back(core::textFromPath(name.filename()));
+                const bool free = static_cast<int>(tried.size()) > first_free;
+                return free ? core::NameClaim{failure, false} : core::NameClaim{taken, true};
+            });
+    };
+
+    EXPECT_EQ(std::get<std::filesystem::path>(claimFrom(3, {})),
+              target.parent_path() / ".sorvane-writing-3");
+    EXPECT_EQ(tried.size(), 4u);
+
+    EXPECT_EQ(std::get<std::error_code>(claimFrom(1, denied)), denied);
+    EXPECT_EQ(tried, (std::vector<std::string>{".sorvane-writing-0", ".sorvane-writing-1"}));
+
+    tried.clear();
+    const auto none = core::claimHiddenName(target, core::TemporaryUse::Writing,
+                                            [&](const std::filesystem::path& name) {
+                                                tried.push_back(core::textFromPath(name));
+                                                return core::NameClaim{{}, true};
+                                            });
+    EXPECT_EQ(std::get<std::error_code>(none), taken);
+    EXPECT_EQ(tried.size(), 1000u);
+}
+
 struct TemporaryNameCase {
     std::string name;
     std::string entry;
@@ -225,5 +263,51 @@ TEST_P(TemporaryNameTest, IsRecognisedByItsFormAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Names, TemporaryNameTest, testing::ValuesIn(TEMPORARY_NAME_CASES),
                          caseName<TemporaryNameCase>);
+
+// ---- the rules of a typed name
+
+struct TypedNameCase {
+    std::string name;
+    std::string typed;
+    core::NameFor use;
+    std::optional<std::string> to_use; // nothing: refused
+    std::string old_name = {};
+};
+
+const TypedNameCase TYPED_NAME_CASES[] = {
+    {"folder_as_typed", "a.b", core::NameFor::Folder, "a.b"},
+    {"folder_empty", "", core::NameFor::Folder, ""},
+    {"slash", "../out", core::NameFor::Folder, std::nullopt},
+    {"backslash", "a\\b", core::NameFor::CommandFile, std::nullopt},
+    {"null_byte", std::string("a\0b.srq", 7), core::NameFor::RenamedFile, std::nullopt, "old.srq"},
+    {"command_file_without_extension", "song", core::NameFor::CommandFile, "song.srq"},
+    {"command_file_capital_extension", "song.SRQ", core::NameFor::CommandFile, "song.SRQ.srq"},
+    {"command_file_empty", "", core::NameFor::CommandFile, ".srq"},
+    {"renamed_file_takes_the_old_extension", "song", core::NameFor::RenamedFile, "song.syx",
+     "old.syx"},
+    {"renamed_file_keeps_its_own", "song.mid", core::NameFor::RenamedFile, "song.mid", "old.syx"},
+    {"renamed_file_of_no_extension", "song", core::NameFor::RenamedFile, "song", "old"},
+    {"dump_without_extension", "dump", core::NameFor::SysexDump, "dump.syx"},
+    {"dump_capital_extension", "dump.SYX", core::NameFor::SysexDump, "dump.SYX"},
+    {"dump_other_extension", "dump.mid", core::NameFor::SysexDump, "dump.mid.syx"},
+    {"dump_empty", "", core::NameFor::SysexDump, std::nullopt},
+    {"dump_slash", "a/dump", core::NameFor::SysexDump, std::nullopt},
+};
+
+class TypedNameTest : public testing::TestWithParam<TypedNameCase> {};
+
+TEST_P(TypedNameTest, IsTakenWithItsExtensionOrRefused) {
+    const TypedNameCase& name = GetParam();
+    const auto to_use = core::nameToUse(name.typed, name.use, name.old_name);
+    if (name.to_use) {
+        EXPECT_EQ(std::get<std::string>(to_use), *name.to_use);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<core::NameRefusal>(to_use));
+        EXPECT_EQ(std::get<core::NameRefusal>(to_use).text, "Not a valid name: " + name.typed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TypedNameTest, testing::ValuesIn(TYPED_NAME_CASES),
+                         caseName<TypedNameCase>);
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "allocation_watch.hpp"
 #include "app/dispatch.hpp"
 #include "command_harness.hpp"
-#include "core/capture_queue.hpp"
 #include "core/events.hpp"
-#include "core/sysex_queue.hpp"
+#include "core/input_queue.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -303,9 +302,9 @@ TEST(CaptureQueueTest, TheInputsSideAllocatesNothing) {
     }
     queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
     EXPECT_EQ(watch.largest(), 0U);
-    const core::CaptureBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, (Bytes{0x90, 1, 1, 0xC0, 5, 0x90, 2, 2}));
-    EXPECT_EQ(batch.sysex_left_out, 1U);
+    EXPECT_EQ(batch.left_out, 1U);
     EXPECT_EQ(batch.lost, 1U);
     EXPECT_TRUE(batch.failure);
 }
@@ -327,7 +326,7 @@ TEST(CaptureQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLo
     std::size_t lost = 0;
     for (bool last = false; !last;) {
         last = pushed;
-        core::CaptureBatch batch = queue.take();
+        core::InputBatch batch = queue.take();
         received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
         lost += batch.lost;
     }
@@ -396,11 +395,11 @@ TEST_P(SysexQueueStreamTest, HandsOverCompleteMessagesOnlyAndCountsTheRest) {
     for (const Bytes& delivered : GetParam().delivered) {
         queue.push(delivered);
     }
-    const core::SysexBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, GetParam().messages);
     EXPECT_EQ(batch.messages, static_cast<std::size_t>(std::count(
                                   GetParam().messages.begin(), GetParam().messages.end(), 0xF7)));
-    EXPECT_EQ(batch.cut_short, GetParam().cut_short);
+    EXPECT_EQ(batch.left_out, GetParam().cut_short);
     EXPECT_EQ(batch.lost, GetParam().lost);
     EXPECT_EQ(queue.unfinishedBytes(), GetParam().unfinished);
     EXPECT_FALSE(batch.failure);
@@ -420,7 +419,7 @@ TEST(SysexQueueTest, TheInputsSideAllocatesNothing) {
     }
     queue.fail("a reason far longer than the room kept for it is cut, not allocated for");
     EXPECT_EQ(watch.largest(), 0U);
-    const core::SysexBatch batch = queue.take();
+    const core::InputBatch batch = queue.take();
     EXPECT_EQ(batch.bytes, (Bytes{0xF0, 0x01, 0x02, 0xF7}));
     EXPECT_EQ(batch.lost, 1U);
     EXPECT_EQ(queue.unfinishedBytes(), 2U);
@@ -454,7 +453,7 @@ TEST(SysexQueueTest, MessagesFromAnotherThreadArriveWholeInOrderOrAreCountedLost
     std::size_t messages = 0;
     for (bool last = false; !last;) {
         last = pushed;
-        core::SysexBatch batch = queue.take();
+        core::InputBatch batch = queue.take();
         received.insert(received.end(), batch.bytes.begin(), batch.bytes.end());
         lost += batch.lost;
         messages += batch.messages;

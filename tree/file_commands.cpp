@@ -3,6 +3,7 @@
 #include "core/durable_files.hpp"
 #include "core/files.hpp"
 #include "core/paths.hpp"
+#include "core/typed_names.hpp"
 #include "midi/midi_file.hpp"
 #include "midi/writer.hpp"
 #include "tree/file_ops.hpp"
@@ -19,17 +20,13 @@
 namespace tree {
 namespace {
 
-constexpr std::string_view COMMAND_EXTENSION = ".srq";
 constexpr std::string_view MIDI_FILE_FILTER = "MIDI files (*.mid *.midi *.rmi)";
 
-// The typed name, or nothing when the prompt was cancelled or the name refused.
-std::optional<std::string> askName(core::Context& context, const std::string& question) {
-    auto name = context.popups.prompt(question);
-    if (name && !core::isPlainName(*name)) {
-        context.popups.message("Not a valid name: " + *name);
-        return std::nullopt;
-    }
-    return name;
+// The name to use, or nothing when the prompt was cancelled or the name refused.
+std::optional<std::string> askName(core::Context& context, const std::string& question,
+                                   core::NameFor use) {
+    const auto typed = context.popups.prompt(question);
+    return typed ? core::acceptName(context.popups, *typed, use) : std::nullopt;
 }
 
 // The change itself was made, so a folder the rebuild cannot list is no popup: the console
@@ -54,14 +51,10 @@ bool refuseRoot(core::Context& context) {
     return true;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // FAT and exFAT compare names without regard to case; ASCII letters are the ones that matter on
 // a card, and any other difference still ends in the "already exists" refusal.
 bool differsOnlyInCase(std::string_view first, std::string_view second) {
-    return first != second && std::ranges::equal(first, second, {}, lowerAscii, lowerAscii);
+    return first != second && core::equalIgnoringAsciiCase(first, second);
 }
 
 std::string nameOf(std::string_view path) {
@@ -133,10 +126,7 @@ bool copyDroppedEntry(core::Context& context, const std::string& path,
 }
 
 bool isStandardMidiFile(std::string_view path) {
-    std::string extension(core::extensionOf(core::baseName(path)));
-    for (char& c : extension) {
-        c = lowerAscii(c);
-    }
+    const std::string extension = core::asciiLower(core::extensionOf(core::baseName(path)));
     constexpr std::array EXTENSIONS = {".mid", ".midi", ".rmi"};
     return std::find(EXTENSIONS.begin(), EXTENSIONS.end(), extension) != EXTENSIONS.end();
 }
@@ -146,7 +136,7 @@ std::string commandFileName(std::string_view source) {
     const std::string_view name = core::baseName(source);
     const std::string_view extension = core::extensionOf(name);
     return std::string(name.substr(0, name.size() - extension.size())) +
-           std::string(COMMAND_EXTENSION);
+           std::string(core::COMMAND_EXTENSION);
 }
 
 // Reads the Standard MIDI File at source and writes its rows as a new command file in the
@@ -205,7 +195,8 @@ void newFolder(core::Context& context, const core::Event& /*event*/) {
     const auto& state = context.state;
     const core::TreeKey& parent =
         core::isDirSelected(state) ? state.selected_path : state.STARTING_PATH;
-    const auto name = askName(context, "Name for new folder in " + nameOf(parent));
+    const auto name =
+        askName(context, "Name for new folder in " + nameOf(parent), core::NameFor::Folder);
     if (!name) {
         return;
     }
@@ -228,12 +219,10 @@ void newFile(core::Context& context, const core::Event& /*event*/) {
         context.popups.message("You must select a folder to contain the new file first");
         return;
     }
-    auto name = askName(context, "Name for new file in " + nameOf(state.selected_path));
+    const auto name = askName(context, "Name for new file in " + nameOf(state.selected_path),
+                              core::NameFor::CommandFile);
     if (!name) {
         return;
-    }
-    if (core::extensionOf(*name) != COMMAND_EXTENSION) {
-        *name += COMMAND_EXTENSION;
     }
     const core::PathText new_path = core::joinPath(state.selected_path, *name);
     context.console << "Create file " << new_path << '\n';
@@ -253,27 +242,24 @@ void renameFile(core::Context& context, const core::Event& /*event*/) {
         return;
     }
     const core::TreeKey& old_path = state.selected_path;
-    const std::string question = "New name for:" + old_path;
-    std::optional<std::string> name;
-    if (core::isFileSelected(state)) {
-        const std::string old_extension(core::extensionOf(core::baseName(old_path)));
-        name = askName(context, question);
-        if (!name) {
-            return;
-        }
-        const std::string extension(core::extensionOf(*name));
-        context.console << std::string_view(*name).substr(0, name->size() - extension.size())
-                        << " extension: " << extension << '\n';
-        if (extension.empty()) {
-            *name += old_extension;
-        }
-    } else if (core::isDirSelected(state)) {
-        name = askName(context, question);
-        if (!name) {
-            return;
-        }
-    } else {
+    const bool file = core::isFileSelected(state);
+    if (!file && !core::isDirSelected(state)) {
         return;
+    }
+    const auto typed = context.popups.prompt("New name for:" + old_path);
+    if (!typed) {
+        return;
+    }
+    const auto name = core::acceptName(context.popups, *typed,
+                                       file ? core::NameFor::RenamedFile : core::NameFor::Folder,
+                                       core::baseName(old_path));
+    if (!name) {
+        return;
+    }
+    if (file) {
+        const std::string_view extension = core::extensionOf(*typed);
+        context.console << std::string_view(*typed).substr(0, typed->size() - extension.size())
+                        << " extension: " << extension << '\n';
     }
     const core::PathText new_path = core::joinPath(core::containingFolder(old_path), *name);
     // On a card "Song.srq" is found where "song.srq" stands: the same entry, not another one.

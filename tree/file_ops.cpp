@@ -4,15 +4,13 @@
 
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 namespace tree {
 namespace fs = std::filesystem;
 using core::FileResult;
 
 namespace {
-
-// Enough for the leftovers of many interrupted renames; past them the name counts as taken.
-constexpr int MAX_ATTEMPTS = 1000;
 
 // A failed rename is mostly about the source (gone, locked); an occupied target about the target.
 core::FileError renameError(std::string_view from, std::string_view to, std::error_code code) {
@@ -89,20 +87,16 @@ FileResult renameEntry(std::string_view from, std::string_view to) {
 FileResult renameThroughTemporary(std::string_view from, std::string_view to,
                                   const core::RenameCall& rename) {
     const fs::path old_path = core::pathFromText(from);
-    // Each name is tried by the rename itself, which never replaces: nothing looks first, so no
-    // other writer's file can take the name in between.
-    fs::path temporary;
-    std::error_code code;
-    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-        temporary = core::hiddenNameBeside(old_path, core::TemporaryUse::Renaming, attempt);
-        code = rename(old_path, temporary);
-        if (code != std::errc::file_exists) {
-            break;
-        }
+    // Each name is tried by the rename itself, which never replaces.
+    const auto claimed =
+        core::claimHiddenName(old_path, core::TemporaryUse::Renaming, [&](const fs::path& name) {
+            const std::error_code code = rename(old_path, name);
+            return core::NameClaim{code, code == std::errc::file_exists};
+        });
+    if (const auto* code = std::get_if<std::error_code>(&claimed)) {
+        return core::fileError(from, *code);
     }
-    if (code) {
-        return core::fileError(from, code);
-    }
+    const fs::path& temporary = std::get<fs::path>(claimed);
     if (const auto placed = rename(temporary, core::pathFromText(to))) {
         auto error = core::fileError(to, placed);
         if (const auto undone = rename(temporary, old_path)) {
