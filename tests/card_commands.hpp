@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/durable_files.hpp"
+#include "scripted_popups.hpp"
 #include "temp_card.hpp"
 
 #include <algorithm>
@@ -55,4 +57,20 @@ inline std::vector<std::string> cardSnapshot(const TempCard& card) {
         }
     }
     return sorted(lines);
+}
+
+// The messages the popups showed, one a line.
+inline std::string messagesShown(const ScriptedPopups& popups) {
+    std::string messages;
+    for (const auto& call : popups.calls) {
+        if (call.kind == "message") {
+            messages += call.text + "\n";
+        }
+    }
+    return messages;
+}
+
+// A file operation's error as its popup shows it; "" for none.
+inline std::string errorText(const core::FileResult& error) {
+    return error ? error->text() : "";
 }

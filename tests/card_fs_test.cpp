@@ -4,6 +4,7 @@
 // files keep no permission bits.
 #include "app/dispatch.hpp"
 #include "app/startup.hpp"
+#include "card_commands.hpp"
 #include "command_harness.hpp"
 #include "core/card_backup.hpp"
 #include "core/durable_files.hpp"
@@ -229,21 +230,6 @@ public:
         return lines;
     }
 };
-
-std::string errorText(const core::FileResult& error) {
-    return error ? error->text() : "";
-}
-
-// The messages the popups showed, one a line.
-std::string messagesShown(const ScriptedPopups& popups) {
-    std::string messages;
-    for (const auto& call : popups.calls) {
-        if (call.kind == "message") {
-            messages += call.text + "\n";
-        }
-    }
-    return messages;
-}
 
 const std::string LONG_NAME_TEXT(LONG_NAME_HOLDS.begin(), LONG_NAME_HOLDS.end());
 

@@ -1590,21 +1590,6 @@ const std::string LONGEST_CAPITAL = "N" + LONGEST.substr(1);
 const Bytes LONGEST_HOLDS{144, 60, 100, 176, 7, 90};
 const std::string LONGEST_TEXT(LONGEST_HOLDS.begin(), LONGEST_HOLDS.end());
 
-// The messages the popups showed, one a line.
-std::string messagesShown(const ScriptedPopups& popups) {
-    std::string messages;
-    for (const auto& call : popups.calls) {
-        if (call.kind == "message") {
-            messages += call.text + "\n";
-        }
-    }
-    return messages;
-}
-
-std::string errorText(const core::FileResult& error) {
-    return error ? error->text() : "";
-}
-
 struct LongestNameCase {
     std::string name;
     // Works on LONGEST, which holds LONGEST_HOLDS, beside the empty folder Songs, with the editor
