@@ -34,4 +34,20 @@ std::string noteName(int midi_note_number);
 // Appends noteName(midi_note_number) to out without a temporary string.
 void appendNoteName(std::string& out, int midi_note_number);
 
+// The General MIDI Level 1 sound set, by the program number a Program Change carries (0..127;
+// General MIDI counts them 1..128). Empty outside 0..127.
+std::string_view gmProgramName(int program) noexcept;
+
+// The General MIDI Level 1 percussion key map, which sounds on channel 10 (channel field 9): the
+// drum of notes 35..81; empty for every other note.
+std::string_view gmDrumName(int note) noexcept;
+
+// Channel 10 as the status byte's low four bits count it.
+inline constexpr int GM_DRUM_CHANNEL = 9;
+
+// What General MIDI names the sound a message picks: the program of a Program Change
+// ("General MIDI program 6: Electric Piano 2" for program 5), or the drum of a note or a key's
+// aftertouch on channel 10 ("General MIDI drum: Acoustic Snare"); empty where it names none.
+std::string gmSoundLine(int cmd, int channel, int data1);
+
 } // namespace midi

@@ -72,6 +72,10 @@ EditDialog::EditDialog(std::string_view title, int cmd, const core::RowEditorPre
     channel_->setCurrentIndex(prefill.channel && *prefill.channel >= 1 && *prefill.channel <= 16
                                   ? *prefill.channel - 1
                                   : -1);
+    showNumberHint();
+    connect(data1_, &QLineEdit::textChanged, this, &EditDialog::showNumberHint);
+    connect(command_, &QComboBox::currentIndexChanged, this, &EditDialog::showNumberHint);
+    connect(channel_, &QComboBox::currentIndexChanged, this, &EditDialog::showNumberHint);
 
     auto* save = new QPushButton(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("Save"));
@@ -109,13 +113,23 @@ EditDialog::EditDialog(std::string_view title, int cmd, const core::RowEditorPre
     grid->setColumnStretch(2, 1);
 }
 
-void EditDialog::save() {
+EditorInputs EditDialog::inputs() const {
     EditorInputs inputs;
     inputs.command_index = command_->currentIndex();
     inputs.data1_text = data1_->text().toStdString();
     inputs.data2_text = data2_->text().toStdString();
     inputs.channel = channel_->currentIndex() + 1;
-    auto result = composeRow(inputs);
+    return inputs;
+}
+
+void EditDialog::showNumberHint() {
+    const QString hint = qText(numberHint(inputs()));
+    data1_->setToolTip(hint);
+    data1_->setAccessibleDescription(hint);
+}
+
+void EditDialog::save() {
+    auto result = composeRow(inputs());
     if (auto* error = std::get_if<std::string>(&result)) {
         error_->setText(qText(*error));
         return;

@@ -13,6 +13,8 @@ class QLineEdit;
 
 namespace rows {
 
+struct EditorInputs;
+
 // The modal "Edit" dialog: shows a row's command, values and channel, and on Save returns the
 // row that composeRow makes of them, or keeps the dialog open with the inline error text.
 class EditDialog : public QDialog {
@@ -23,7 +25,10 @@ public:
     const std::optional<midi::CommandRow>& result_row() const { return row_; }
 
 private:
+    EditorInputs inputs() const;
     void save();
+    // The Note/Number field's tooltip and description, kept to what is typed and chosen.
+    void showNumberHint();
 
     QComboBox* command_ = nullptr;
     QLineEdit* data1_ = nullptr;

@@ -104,6 +104,29 @@ std::variant<midi::CommandRow, std::string> composeRow(const EditorInputs& input
     return midi::makeCommandRow(title, cmd, data1, data2, inputs.channel - 1);
 }
 
+std::string numberHint(const EditorInputs& inputs) {
+    const auto number = readWholeNumber(inputs.data1_text);
+    if (inputs.command_index < 0 || inputs.command_index >= static_cast<int>(command_list.size()) ||
+        !inRange(number)) {
+        return {};
+    }
+    const int cmd = commandValueOf(inputs.command_index);
+    const int data1 = static_cast<int>(*number);
+    // Channel 0 is the dialog's channel left unchosen; it names no drum.
+    const std::string sound = midi::gmSoundLine(cmd, inputs.channel - 1, data1);
+    if (cmd == midi::PROGRAM_CHANGE) {
+        return sound;
+    }
+    if (cmd != midi::NOTE_OFF && cmd != midi::NOTE_ON && cmd != midi::POLY_AFTERTOUCH) {
+        return {};
+    }
+    std::string hint = "Note name: " + midi::noteName(data1);
+    if (!sound.empty()) {
+        hint += '\n' + sound;
+    }
+    return hint;
+}
+
 std::string editWindowResultLine(const midi::CommandRow& row) {
     return "EDIT WINDOW RESULT: ('" + std::string(row.title.view()) + "', " +
            std::to_string(row.cmd) + ", " + std::to_string(row.data1) + ", " +

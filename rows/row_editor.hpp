@@ -38,6 +38,12 @@ std::optional<long long> readWholeNumber(std::string_view text);
 // command reads are looked at; the range is tested before anything is derived from them.
 std::variant<midi::CommandRow, std::string> composeRow(const EditorInputs& inputs);
 
+// What the Note/Number field says of the number typed, as its tooltip and as its description for
+// a screen reader: the General MIDI program of a Program Change, the note's name for a note or a
+// key's aftertouch ("Note name: D1", and its General MIDI drum on channel 10); empty for the other
+// commands and for anything but a number in 0..127.
+std::string numberHint(const EditorInputs& inputs);
+
 // "EDIT WINDOW RESULT: ('NoteON: 60 V:100 CH:1', 144, 60, 100, 0)"
 std::string editWindowResultLine(const midi::CommandRow& row);
 

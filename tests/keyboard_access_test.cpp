@@ -136,9 +136,47 @@ TEST(RowListModel, TooltipGivesRowNumberAndBytesInHexAndDecimal) {
         return model.data(model.index(row), Qt::ToolTipRole).toString().toStdString();
     };
     EXPECT_EQ(tip(0), "Row 1: F8 (248)");
-    EXPECT_EQ(tip(1), "Row 2: C2 05 (194 5)");
+    EXPECT_EQ(tip(1), "Row 2: C2 05 (194 5)\nGeneral MIDI program 6: Electric Piano 2");
     EXPECT_EQ(tip(2), "Row 3: 90 3C 64 (144 60 100)");
 }
+
+struct SoundTipCase {
+    const char* name;
+    Bytes bytes; // one row
+    const char* expected;
+};
+
+const SoundTipCase SOUND_TIP_CASES[] = {
+    {"first_program",
+     {192, 0},
+     "Row 1: C0 00 (192 0)\nGeneral MIDI program 1: Acoustic Grand Piano"},
+    {"last_program_on_channel_10_is_no_drum",
+     {201, 127},
+     "Row 1: C9 7F (201 127)\nGeneral MIDI program 128: Gunshot"},
+    {"snare_on_channel_10",
+     {153, 38, 100},
+     "Row 1: 99 26 64 (153 38 100)\nGeneral MIDI drum: Acoustic Snare"},
+    {"same_note_on_channel_9", {152, 38, 100}, "Row 1: 98 26 64 (152 38 100)"},
+    {"key_34_below_the_drum_map", {153, 34, 100}, "Row 1: 99 22 64 (153 34 100)"},
+    {"note_off_of_the_last_drum",
+     {137, 81, 0},
+     "Row 1: 89 51 00 (137 81 0)\nGeneral MIDI drum: Open Triangle"},
+    {"aftertouch_on_key_82_above_it", {169, 82, 5}, "Row 1: A9 52 05 (169 82 5)"},
+    {"controller_on_channel_10", {185, 38, 5}, "Row 1: B9 26 05 (185 38 5)"},
+};
+
+class RowListModelSoundTip : public testing::TestWithParam<SoundTipCase> {};
+
+TEST_P(RowListModelSoundTip, AddsTheGeneralMidiNameBelowTheBytes) {
+    const midi::RowList rows = midi::parseMidiData(GetParam().bytes);
+    ASSERT_EQ(rows.size(), 1U);
+    ui::RowListModel model(&rows);
+    EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString().toStdString(),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowListModelSoundTip, testing::ValuesIn(SOUND_TIP_CASES),
+                         caseName<SoundTipCase>);
 
 // The labels that hold nothing but blanks, or nothing, until they have something to say: a
 // screen reader should find no name on them then, rather than their blanks.

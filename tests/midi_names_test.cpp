@@ -1,4 +1,5 @@
 #include "midi/names.hpp"
+#include "midi/rows.hpp"
 #include "midi_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,58 @@ TEST(ControllerNamesTest, PlaceholderRangesFollowTheirPatterns) {
             EXPECT_EQ(name, "LSB " + std::to_string(number - 32));
         } else {
             EXPECT_EQ(name.find("ndefined"), std::string_view::npos) << number;
+        }
+    }
+}
+
+// The General MIDI names at the edges of their tables, and the line a message's sound gets.
+struct GmCase {
+    const char* name;
+    int cmd;
+    int channel; // the status byte's low four bits: 9 is channel 10
+    int data1;
+    const char* expected;
+};
+
+const GmCase GM_CASES[] = {
+    {"first_program_is_general_midi_1", midi::PROGRAM_CHANGE, 0, 0,
+     "General MIDI program 1: Acoustic Grand Piano"},
+    {"middle_program", midi::PROGRAM_CHANGE, 3, 5, "General MIDI program 6: Electric Piano 2"},
+    {"last_program_is_general_midi_128", midi::PROGRAM_CHANGE, 9, 127,
+     "General MIDI program 128: Gunshot"},
+    {"program_past_the_table", midi::PROGRAM_CHANGE, 0, 128, ""},
+    {"program_below_the_table", midi::PROGRAM_CHANGE, 0, -1, ""},
+    {"key_below_the_drum_map", midi::NOTE_ON, 9, 34, ""},
+    {"first_drum", midi::NOTE_ON, 9, 35, "General MIDI drum: Acoustic Bass Drum"},
+    {"snare_by_note_off", midi::NOTE_OFF, 9, 38, "General MIDI drum: Acoustic Snare"},
+    {"last_drum_by_aftertouch", midi::POLY_AFTERTOUCH, 9, 81, "General MIDI drum: Open Triangle"},
+    {"key_above_the_drum_map", midi::NOTE_ON, 9, 82, ""},
+    {"note_on_channel_9_is_no_drum", midi::NOTE_ON, 8, 38, ""},
+    {"controller_on_channel_10_is_no_drum", midi::CONTROL_CHANGE, 9, 38, ""},
+    {"channel_pressure_is_no_program", midi::CHANNEL_PRESSURE, 0, 5, ""},
+};
+
+class GmSoundLineTest : public testing::TestWithParam<GmCase> {};
+
+TEST_P(GmSoundLineTest, NamesTheSoundGeneralMidiGivesIt) {
+    const GmCase& c = GetParam();
+    EXPECT_EQ(midi::gmSoundLine(c.cmd, c.channel, c.data1), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneralMidi, GmSoundLineTest, testing::ValuesIn(GM_CASES),
+                         caseName<GmCase>);
+
+TEST(GeneralMidiNamesTest, EveryProgramAndOnlyKeys35To81HaveANameWithoutStrayBlanks) {
+    for (int number = -1; number <= 128; ++number) {
+        const std::string_view program = midi::gmProgramName(number);
+        const std::string_view drum = midi::gmDrumName(number);
+        EXPECT_EQ(program.empty(), number < 0 || number > 127) << number;
+        EXPECT_EQ(drum.empty(), number < 35 || number > 81) << number;
+        for (const std::string_view name : {program, drum}) {
+            if (!name.empty()) {
+                EXPECT_NE(name.front(), ' ') << number;
+                EXPECT_NE(name.back(), ' ') << number;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/list_model.hpp"
 
+#include "midi/names.hpp"
 #include "midi/writer.hpp"
 
 #include <QMimeData>
@@ -22,7 +23,8 @@ int RowListModel::rowCount(const QModelIndex& parent) const {
 
 namespace {
 
-// "Row 3: 90 3C 64 (144 60 100)": the bytes the row is saved as.
+// "Row 3: 90 3C 64 (144 60 100)": the bytes the row is saved as; below them, for a Program
+// Change or a drum's note, what General MIDI names the sound.
 QString rowToolTip(std::size_t position, const midi::Row& row) {
     std::vector<std::uint8_t> bytes;
     midi::appendEncodedRow(bytes, row);
@@ -32,9 +34,17 @@ QString rowToolTip(std::size_t position, const midi::Row& row) {
     for (const std::uint8_t byte : bytes) {
         decimal << QString::number(byte);
     }
-    return QStringLiteral("Row %1: %2 (%3)")
-        .arg(static_cast<qulonglong>(position + 1))
-        .arg(QString::fromLatin1(encoded.toHex(' ').toUpper()), decimal.join(QLatin1Char(' ')));
+    QString tip =
+        QStringLiteral("Row %1: %2 (%3)")
+            .arg(static_cast<qulonglong>(position + 1))
+            .arg(QString::fromLatin1(encoded.toHex(' ').toUpper()), decimal.join(QLatin1Char(' ')));
+    if (const auto* command = std::get_if<midi::CommandRow>(&row)) {
+        const std::string sound = midi::gmSoundLine(command->cmd, command->channel, command->data1);
+        if (!sound.empty()) {
+            tip += QLatin1Char('\n') + QString::fromStdString(sound);
+        }
+    }
+    return tip;
 }
 
 } // namespace
