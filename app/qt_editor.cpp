@@ -10,6 +10,7 @@
 #include "core/events.hpp"
 #include "ports/rtmidi_ports.hpp"
 #include "rows/edit_dialog.hpp"
+#include "ui/clipboard.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
 
@@ -94,7 +95,8 @@ int runEditor(int argc, char** argv) {
     ConsoleFlushingPopups handler_popups(focus_returning_popups, console);
     // Asks the MIDI systems nothing before a command needs a port.
     ports::RtMidiPorts midi_ports;
-    core::Context context{state, handler_popups, window, console, &midi_ports};
+    ui::QtClipboard clipboard;
+    core::Context context{state, handler_popups, window, console, &midi_ports, &clipboard};
 
     window.setCommandAvailable(
         [&state](std::string_view key) { return commandAvailable(state, key); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clipboard.hpp"
 #include "core/history.hpp"
 #include "core/input_queue.hpp"
 #include "core/midi_ports.hpp"
@@ -96,6 +97,8 @@ struct Context {
     core::Views& views;
     std::ostream& console;
     core::MidiPorts* ports = nullptr; // none: no MIDI system is offered
+    // None: Copy Rows and Cut Rows have nowhere to put rows, and Paste Rows finds none.
+    core::Clipboard* clipboard = nullptr;
 };
 
 // Replaces the tree data by a fresh fill from the root folder and shows it; the selection and

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/dispatch.hpp"
+#include "core/clipboard.hpp"
 #include "core/events.hpp"
 #include "core/state.hpp"
 #include "scripted_popups.hpp"
 
+#include <optional>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Runs one event as the window's loop does: the dispatch, then, once it is over, the tree's
 // event for each node a handler asked the tree to select. The window selects only a node the
@@ -27,14 +31,32 @@ inline bool dispatchAsTheWindow(core::Context& context, RecordingViews& views,
     return goes_on;
 }
 
-// What a handler works with, for a test: the state, scripted popups, recording views and a
-// console to read back.
+// The system clipboard as the window's is (ui::QtClipboard): what was put is what is got, and
+// another program's copy is its text alone, in place of all the clipboard held.
+class MemoryClipboard : public core::Clipboard {
+public:
+    void put(std::vector<std::uint8_t> rows, std::string text) override {
+        content_ = {std::move(rows), std::move(text)};
+    }
+    core::ClipboardContent get() const override { return content_; }
+    // Another program copies text.
+    void putText(std::string text) { content_ = {std::nullopt, std::move(text)}; }
+    // Another program copies something that is not text (an image, say).
+    void clear() { content_ = {}; }
+
+private:
+    core::ClipboardContent content_;
+};
+
+// What a handler works with, for a test: the state, scripted popups, recording views, a
+// clipboard and a console to read back.
 struct HandlerHarness {
     core::EditorState state;
     ScriptedPopups popups;
     RecordingViews views;
+    MemoryClipboard clipboard;
     std::ostringstream console;
-    core::Context context{state, popups, views, console};
+    core::Context context{state, popups, views, console, nullptr, &clipboard};
 
     bool dispatch(const core::Event& event) { return dispatchAsTheWindow(context, views, event); }
 };

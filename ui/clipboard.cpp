@@ -1,0 +1,37 @@
+#include "ui/clipboard.hpp"
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+
+namespace ui {
+
+void QtClipboard::put(std::vector<std::uint8_t> rows, std::string text) {
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(ROWS_MIME_TYPE),
+                  QByteArray(reinterpret_cast<const char*>(rows.data()),
+                             static_cast<qsizetype>(rows.size())));
+    data->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // The clipboard takes the data over.
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+core::ClipboardContent QtClipboard::get() const {
+    core::ClipboardContent content;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr) {
+        return content;
+    }
+    if (data->hasFormat(QLatin1String(ROWS_MIME_TYPE))) {
+        const QByteArray rows = data->data(QLatin1String(ROWS_MIME_TYPE));
+        content.rows.emplace(rows.begin(), rows.end());
+    }
+    if (data->hasText()) {
+        content.text = data->text().toStdString();
+    }
+    return content;
+}
+
+} // namespace ui
