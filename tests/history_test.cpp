@@ -38,7 +38,17 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
         const std::size_t count = state.listbox_data.size();
         const std::vector<std::size_t> selection =
             count == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{random() % count};
-        switch (random() % 7) {
+        // Several rows, side by side or apart, for the commands on the whole selection.
+        std::vector<std::size_t> several;
+        if (count > 0) {
+            const std::size_t first = random() % count;
+            const std::size_t last = first + random() % (count - first);
+            const bool apart = random() % 2 == 0;
+            for (std::size_t row = first; row <= last; row += apart ? 2 : 1) {
+                several.push_back(row);
+            }
+        }
+        switch (random() % 10) {
         case 0:
             popups.edited = {std::get<midi::CommandRow>(rows::composeRow(
                 {static_cast<int>(random() % 7), std::to_string(random() % 128), "1", 1}))};
@@ -72,8 +82,28 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
             press("_TransformRows_", selection);
             break;
         }
-        default:
+        case 6:
             press(random() % 2 ? "_MoveRowUp_" : "_MoveRowDown_", selection);
+            break;
+        case 7:
+            popups.answers = {"Yes"};
+            press("_DeleteSelectedRows_", several);
+            break;
+        case 8: {
+            if (several.empty()) {
+                break;
+            }
+            core::Event drop{"_DropRow_", {}, several};
+            drop.drop.row = several.front();
+            drop.drop.rows = several;
+            drop.drop.target_row = random() % (count - several.size() + 1);
+            dispatch(drop);
+            break;
+        }
+        default:
+            // A block by one; also Select Same Kind, which changes no row and is no step.
+            press("_SelectSameKind_", selection);
+            press(random() % 2 ? "_MoveRowUp_" : "_MoveRowDown_", several);
             break;
         }
         popups.answers.clear();
