@@ -57,6 +57,11 @@ constexpr std::array DISPATCH_TABLE = std::to_array<DispatchEntry>({
     {.key = events::DELETE_ROW, .handler = rows::deleteRow},
     {.key = events::EDIT_ROW, .handler = rows::editRow},
     {.key = events::TRANSFORM_ROWS, .handler = rows::transformRows},
+    {.key = events::DELETE_SELECTED_ROWS, .handler = rows::deleteSelectedRows},
+    // Selects only; a capture's rows keep coming in after the selection.
+    {.key = events::SELECT_SAME_KIND,
+     .handler = rows::selectSameKind,
+     .on_capture = OnCapture::LeavesRunning},
     {.key = events::EXPORT_MIDI_FILE,
      .handler = rows::exportMidiFile,
      .on_capture = OnCapture::LeavesRunning},

@@ -28,8 +28,7 @@ std::optional<core::Answer> runFeatureDialog(const core::Request& request, QWidg
                                                   ports_request.current, parent));
         },
         [parent](const core::TransformRequest& transform_request) {
-            return answered(rows::runTransformDialog(transform_request.proposed,
-                                                     transform_request.row_count, parent));
+            return answered(rows::runTransformDialog(transform_request, parent));
         },
     };
     return std::visit(run, request);

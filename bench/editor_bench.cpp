@@ -333,6 +333,77 @@ void BM_TransformUndoStep(benchmark::State& bench_state) {
     bench_state.counters["row_bytes"] = row;
 }
 
+// The bytes a list of rows keeps alive, counted as core::heldBytes counts an undo step's: the
+// room of its rows and each title block they use, once.
+std::size_t listBytes(const midi::RowList& rows) {
+    midi::TitleBlockTally titles;
+    for (const midi::Row& row : rows) {
+        if (const auto* command = std::get_if<midi::CommandRow>(&row)) {
+            titles.add(command->title);
+        }
+    }
+    return rows.capacity() * sizeof(midi::Row) + titles.bytes();
+}
+
+// Ctrl+A in the window, then Delete Selected Rows answered Yes, the emptied list drawn. Undo,
+// untimed, puts every row back for the next round. Its baseline is Read/1000000.
+void BM_DeleteAllRows(benchmark::State& bench_state) {
+    Editor& editor = rowEditor(MILLION);
+    auto& state = editor.state;
+    state.selected_type = {std::string(core::FILE)};
+    state.history.clear();
+    const std::size_t rows = state.listbox_data.size();
+    double step_bytes = 0;
+    double list_bytes = 0;
+    for (auto _ : bench_state) {
+        bench_state.PauseTiming();
+        list_bytes = static_cast<double>(listBytes(state.listbox_data));
+        bench_state.ResumeTiming();
+        editor.listView()->selectAll();
+        rows::deleteSelectedRows(*editor.context, editor.window->eventFor("bench"));
+        editor.repaint();
+        bench_state.PauseTiming();
+        if (!state.listbox_data.empty() || !state.history.canUndo()) {
+            bench_state.SkipWithError("the rows were not deleted");
+            break;
+        }
+        step_bytes = static_cast<double>(core::heldBytes(*state.history.nextUndo()));
+        rows::undoRowChange(*editor.context, {});
+        state.history.clear();
+        editor.repaint();
+        bench_state.ResumeTiming();
+    }
+    bench_state.counters["rows"] = static_cast<double>(rows);
+    bench_state.counters["step_bytes"] = step_bytes;
+    bench_state.counters["list_bytes"] = list_bytes;
+}
+
+// Its undo: every row back, selected as they were, and drawn. The delete before it is untimed.
+void BM_UndoDeleteAllRows(benchmark::State& bench_state) {
+    Editor& editor = rowEditor(MILLION);
+    auto& state = editor.state;
+    state.selected_type = {std::string(core::FILE)};
+    state.history.clear();
+    const std::size_t rows = state.listbox_data.size();
+    for (auto _ : bench_state) {
+        bench_state.PauseTiming();
+        editor.listView()->selectAll();
+        rows::deleteSelectedRows(*editor.context, editor.window->eventFor("bench"));
+        editor.repaint();
+        bench_state.ResumeTiming();
+        rows::undoRowChange(*editor.context, {});
+        editor.repaint();
+        bench_state.PauseTiming();
+        if (state.listbox_data.size() != rows || editor.window->selectedRowCount() != rows) {
+            bench_state.SkipWithError("the rows were not put back and selected");
+            break;
+        }
+        state.history.clear();
+        bench_state.ResumeTiming();
+    }
+    bench_state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The baseline: the same refresh done by refilling a widget list box with every row's line.
 void BM_RefillListWidget(benchmark::State& bench_state) {
     const midi::RowList rows = readRows(commandFile());
@@ -471,6 +542,8 @@ void registerAll() {
     RegisterBenchmark("TransformRows/1000000", BM_TransformRows)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("TransformPass/1000000", BM_TransformPass)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("TransformUndoStep/1000000", BM_TransformUndoStep)->Unit(ms);
+    RegisterBenchmark("DeleteAllRows/1000000", BM_DeleteAllRows)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("UndoDeleteAllRows/1000000", BM_UndoDeleteAllRows)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
     RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
     RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);

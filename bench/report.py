@@ -125,6 +125,26 @@ def main():
         add("Transform undo step, 1 of 10^6 rows", f"{held:.0f} B", f"one row {row:.0f} B",
             f"{held / row:.2f}x", "<= 2x", held <= 2 * row)
 
+    # Ctrl+A and Delete Selected Rows over 10^6 rows, and its undo, each against a read of the
+    # same rows; the step holds the rows once, as the list held them.
+    for name, figure in (("DeleteAllRows/1000000", "Delete Selected Rows, all 10^6"),
+                         ("UndoDeleteAllRows/1000000", "Undo of that delete")):
+        run = runs.get(name)
+        if run is None or run.get("error_occurred"):
+            reason = run.get("error_message", "not run") if run else "not run"
+            add(figure, reason, "-", "-", "<= 1x", False)
+            continue
+        took = ms(run)
+        add(figure, f"{took:.1f} ms", f"read {read_ms:.1f} ms", f"{took / read_ms:.2f}x",
+            "<= 1x", took <= read_ms)
+    delete = runs.get("DeleteAllRows/1000000")
+    if delete is not None and not delete.get("error_occurred"):
+        held = delete["step_bytes"]
+        listed = delete["list_bytes"]
+        add("Delete undo step, 10^6 rows", f"{held / 2**20:.1f} MiB",
+            f"the list {listed / 2**20:.1f} MiB", f"{held / listed:.2f}x", "<= 1.05x (once)",
+            held <= 1.05 * listed)
+
     reload = ms(runs["ReloadTree/10000"])
     listing = ms(runs["ListCard/10000"])
     add("reloadTree 10^4 entries", f"{reload:.2f} ms", f"listing {listing:.2f} ms",

@@ -27,6 +27,9 @@ inline constexpr std::string_view COPY_ROW = "_CopyRow_";
 inline constexpr std::string_view DELETE_ROW = "_DeleteRow_";
 // The list's context menu and keys: no button has it.
 inline constexpr std::string_view TRANSFORM_ROWS = "_TransformRows_";
+// The commands for the whole selection of rows: the list's context menu and keys.
+inline constexpr std::string_view DELETE_SELECTED_ROWS = "_DeleteSelectedRows_";
+inline constexpr std::string_view SELECT_SAME_KIND = "_SelectSameKind_";
 
 // The two buttons without a key raise their captions.
 inline constexpr std::string_view QUIT = "Quit";

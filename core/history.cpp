@@ -16,6 +16,94 @@ void moveRowInList(midi::RowList& rows, std::size_t from, std::size_t to) {
     }
 }
 
+RowRuns runsOf(std::span<const std::size_t> positions) {
+    RowRuns runs;
+    for (const std::size_t position : positions) {
+        if (!runs.empty() && runs.back().first + runs.back().count == position) {
+            ++runs.back().count;
+        } else {
+            runs.push_back({position, 1});
+        }
+    }
+    return runs;
+}
+
+std::vector<std::size_t> positionsOf(const RowRuns& runs) {
+    std::vector<std::size_t> positions;
+    positions.reserve(rowCount(runs));
+    for (const RowRun& run : runs) {
+        for (std::size_t at = run.first; at < run.first + run.count; ++at) {
+            positions.push_back(at);
+        }
+    }
+    return positions;
+}
+
+std::size_t rowCount(const RowRuns& runs) {
+    std::size_t count = 0;
+    for (const RowRun& run : runs) {
+        count += run.count;
+    }
+    return count;
+}
+
+midi::RowList takeRows(midi::RowList& rows, const RowRuns& runs) {
+    if (runs.size() == 1 && runs.front().first == 0 && runs.front().count == rows.size()) {
+        return std::exchange(rows, midi::RowList());
+    }
+    const auto at = [&](std::size_t position) {
+        return rows.begin() + static_cast<std::ptrdiff_t>(position);
+    };
+    midi::RowList taken;
+    taken.reserve(rowCount(runs));
+    auto write = runs.empty() ? rows.end() : at(runs.front().first);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto run_end = at(runs[i].first + runs[i].count);
+        taken.insert(taken.end(), std::make_move_iterator(at(runs[i].first)),
+                     std::make_move_iterator(run_end));
+        const auto next = i + 1 < runs.size() ? at(runs[i + 1].first) : rows.end();
+        write = std::move(run_end, next, write);
+    }
+    rows.erase(write, rows.end());
+    return taken;
+}
+
+void putRowsBack(midi::RowList& rows, const RowRuns& runs, midi::RowList& taken) {
+    if (rows.empty()) {
+        rows.swap(taken); // they were the whole list
+        taken = midi::RowList();
+        return;
+    }
+    std::size_t read = rows.size(); // the end of the rows that stayed, not yet in place
+    rows.resize(rows.size() + taken.size());
+    std::size_t write = rows.size();
+    std::size_t from = taken.size();
+    const auto at = [&](std::size_t position) {
+        return rows.begin() + static_cast<std::ptrdiff_t>(position);
+    };
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const std::size_t after = write - (run->first + run->count);
+        std::move_backward(at(read - after), at(read), at(write));
+        read -= after;
+        std::move_backward(taken.begin() + static_cast<std::ptrdiff_t>(from - run->count),
+                           taken.begin() + static_cast<std::ptrdiff_t>(from),
+                           at(run->first + run->count));
+        from -= run->count;
+        write = run->first;
+    }
+    taken = midi::RowList();
+}
+
+void moveRowsInList(midi::RowList& rows, const RowRuns& from, std::size_t to) {
+    midi::RowList block = takeRows(rows, from);
+    if (rows.empty()) {
+        rows = std::move(block);
+        return;
+    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(to),
+                std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+}
+
 namespace {
 
 // Transform Rows hands its old rows over in room made for the rest of the list (tens of
@@ -34,6 +122,11 @@ void keepApart(midi::RowList& rows) {
 void RowHistory::record(RowChange change) {
     if (auto* run = std::get_if<row_change::ReplaceRun>(&change)) {
         keepApart(run->rows);
+    }
+    // Taken out in storage sized to them, or in the whole list's own: titles only may keep
+    // more alive than the rows need.
+    if (auto* erased = std::get_if<row_change::EraseRows>(&change)) {
+        midi::compactTitles(erased->rows);
     }
     if (saved_ > done_) {
         saved_.reset();
@@ -114,6 +207,26 @@ std::optional<std::size_t> apply(midi::RowList& rows, RowChange& change, bool ba
             rows.insert(at(run.position), run.rows.begin(), run.rows.end());
             return run.position + run.rows.size() - 1;
         },
+        [&](EraseRows& erased) -> std::optional<std::size_t> {
+            if (backwards) {
+                putRowsBack(rows, erased.runs, erased.rows);
+                return erased.runs.front().first;
+            }
+            erased.rows = takeRows(rows, erased.runs);
+            return nearestRow(rows, erased.runs.front().first);
+        },
+        [&](const MoveRows& move) -> std::optional<std::size_t> {
+            if (!backwards) {
+                moveRowsInList(rows, move.from, move.to);
+                return move.to;
+            }
+            const auto block_end = at(move.to + rowCount(move.from));
+            midi::RowList block(std::make_move_iterator(at(move.to)),
+                                std::make_move_iterator(block_end));
+            rows.erase(at(move.to), block_end);
+            putRowsBack(rows, move.from, block);
+            return move.from.front().first;
+        },
     };
     return std::visit(make, change);
 }
@@ -143,9 +256,25 @@ std::size_t heldBytes(const RowChange& change) {
         [&](const ReplaceRun& run) { addRows(run.rows); },
         [](const Move&) {},
         [&](const InsertRun& run) { addRows(run.rows); },
+        [&](const EraseRows& erased) {
+            room += erased.runs.capacity() * sizeof(RowRun);
+            addRows(erased.rows);
+        },
+        [&](const MoveRows& move) { room += move.from.capacity() * sizeof(RowRun); },
     };
     std::visit(add, change);
     return room + titles.bytes();
+}
+
+std::vector<std::size_t> rowsSelectedAfter(const RowChange& change, bool undone) {
+    if (const auto* erased = std::get_if<row_change::EraseRows>(&change); erased && undone) {
+        return positionsOf(erased->runs);
+    }
+    if (const auto* move = std::get_if<row_change::MoveRows>(&change)) {
+        return undone ? positionsOf(move->from)
+                      : positionsOf(RowRuns{RowRun{move->to, rowCount(move->from)}});
+    }
+    return {};
 }
 
 std::optional<std::size_t> RowHistory::undo(midi::RowList& rows) {

@@ -2,6 +2,8 @@
 
 #include "core/paths.hpp"
 
+#include <algorithm>
+
 namespace core {
 namespace {
 
@@ -17,6 +19,17 @@ std::vector<FileError> reloadTree(Context& context) {
     auto errors = core::addFilesInFolder(state.treedata, core::TreeKey(), state.STARTING_PATH);
     context.views.refreshTree();
     return errors;
+}
+
+std::vector<std::size_t> selectedRows(const EditorState& state, const Event& event) {
+    std::vector<std::size_t> rows = event.list_selection;
+    // The window's come in order: a check is all a million of them cost.
+    if (!std::is_sorted(rows.begin(), rows.end())) {
+        std::sort(rows.begin(), rows.end());
+    }
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::lower_bound(rows.begin(), rows.end(), state.listbox_data.size()), rows.end());
+    return rows;
 }
 
 bool isDirSelected(const EditorState& state) {

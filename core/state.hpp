@@ -64,9 +64,13 @@ struct EditorState {
 
 // What a drop brought and where it was let go.
 struct Drop {
-    // A row dragged within the list: its position and the position it is to take.
+    // A row dragged within the list: its position and the position it is to take. For several
+    // rows dragged together, the first of them and the position it is to take, the others
+    // following it in their order.
     std::size_t row = 0;
     std::size_t target_row = 0;
+    // Every row dragged, in list order, when there were several; empty for one.
+    std::vector<std::size_t> rows;
     // The key of a file dragged within the tree.
     core::TreeKey dragged_key;
     // The paths of files dragged from another program.
@@ -104,6 +108,9 @@ struct Context {
 // Replaces the tree data by a fresh fill from the root folder and shows it; the selection and
 // the row list stay as they were. Returns the folders that could not be listed.
 std::vector<FileError> reloadTree(Context& context);
+
+// The rows of the event's selection that are in the list, ascending, each once.
+std::vector<std::size_t> selectedRows(const EditorState& state, const Event& event);
 
 bool isDirSelected(const EditorState& state);
 bool isFileSelected(const EditorState& state);

@@ -12,6 +12,8 @@ struct TransformChoice {
     std::size_t from_row = 1;
     std::size_t to_row = 1;
     midi::RowTransform transform;
+    // Only the selected rows within the range, where rows apart were selected.
+    bool selected_only = false;
     friend bool operator==(const TransformChoice&, const TransformChoice&) = default;
 };
 
@@ -20,6 +22,8 @@ struct TransformRequest {
     using Answer = TransformChoice;
     TransformChoice proposed;
     std::size_t row_count = 0;
+    // Rows apart are selected: the dialog offers to change those alone.
+    bool offers_selected_only = false;
 };
 
 } // namespace core

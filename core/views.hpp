@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace core {
@@ -17,6 +18,9 @@ public:
     virtual void refreshList(std::optional<std::size_t> selected_row = std::nullopt) = 0;
     // Selects a row and shows it, the list itself unchanged.
     virtual void selectRow(std::size_t row) = 0;
+    // Selects these rows (ascending positions) and no other, and shows the first, the list
+    // itself unchanged; none leaves nothing selected.
+    virtual void selectRows(std::span<const std::size_t> rows) = 0;
     // The tree data was replaced: show it again, keeping open folders open and the selection.
     virtual void refreshTree() = 0;
     // Says what the row list holds that the card does not; an empty text says nothing.

@@ -33,15 +33,16 @@ int changedVelocity(int cmd, int velocity, const VelocityChange& change) {
     return std::clamp(result, cmd == NOTE_ON ? 1 : 0, 127);
 }
 
-} // namespace
-
-TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform) {
+// The pass over the rows for which takes_part(offset) holds, asked in ascending order.
+template <class TakesPart>
+TransformOutcome transformWhere(std::span<const Row> rows, const RowTransform& transform,
+                                TakesPart takes_part) {
     TransformedRun run;
     // The reader's titles, made in its shared blocks: no allocation per row.
     TitleWriter titles;
     std::size_t run_length = 0; // up to and with the last changed row
     for (std::size_t at = 0; at < rows.size(); ++at) {
-        const auto* row = std::get_if<CommandRow>(&rows[at]);
+        const auto* row = takes_part(at) ? std::get_if<CommandRow>(&rows[at]) : nullptr;
         std::array<std::uint8_t, 3> message{};
         bool changed = false;
         if (row != nullptr) {
@@ -80,6 +81,23 @@ TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& tr
     // The rows copied after the last change go back out.
     run.rows.erase(run.rows.begin() + static_cast<std::ptrdiff_t>(run_length), run.rows.end());
     return run;
+}
+
+} // namespace
+
+TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform) {
+    return transformWhere(rows, transform, [](std::size_t) { return true; });
+}
+
+TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform,
+                               std::span<const std::size_t> only) {
+    auto next = only.begin();
+    return transformWhere(rows, transform, [&](std::size_t at) {
+        while (next != only.end() && *next < at) {
+            ++next;
+        }
+        return next != only.end() && *next == at;
+    });
 }
 
 } // namespace midi

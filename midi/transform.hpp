@@ -65,5 +65,9 @@ using TransformOutcome = std::variant<TransformedRun, NoteOutOfRange>;
 // One pass over the rows. A row whose bytes change gets the title the reader gives those bytes;
 // a row whose bytes stay keeps its title, whoever made it.
 TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform);
+// The same pass over the rows at the offsets given (ascending, within rows) only: the others
+// stay as they are, whatever the transform would make of them.
+TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform,
+                               std::span<const std::size_t> only);
 
 } // namespace midi

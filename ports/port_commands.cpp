@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <string>
 
 namespace ports {
@@ -158,8 +159,48 @@ void choosePorts(core::Context& context, const core::Event& /*event*/) {
     midi.chosen = *choice;
 }
 
+namespace {
+
+// Every row of the list, or every selected row, but the SPP rows, whose position the row does
+// not keep: the console says how many were left out.
+midi::EncodedMessages messagesOf(core::Context& context, std::span<const std::size_t> chosen) {
+    const midi::RowList& rows = context.state.listbox_data;
+    const std::size_t count = chosen.empty() ? rows.size() : chosen.size();
+    midi::EncodedMessages messages;
+    messages.bytes.reserve(count * 3);
+    messages.ends.reserve(count);
+    std::size_t spp_rows = 0;
+    const auto add = [&](const midi::Row& row) {
+        if (isMarker(row, midi::Marker::SPP)) {
+            ++spp_rows;
+        } else {
+            messages.append(row);
+        }
+    };
+    if (chosen.empty()) {
+        std::for_each(rows.begin(), rows.end(), add);
+    } else {
+        for (const std::size_t position : chosen) {
+            add(rows[position]);
+        }
+    }
+    if (spp_rows > 0) {
+        context.console << "Not sent: " << spp_rows << " SPP rows\n";
+    }
+    return messages;
+}
+
+} // namespace
+
 void sendRow(core::Context& context, const core::Event& event) {
     const auto& rows = context.state.listbox_data;
+    // Several rows go as Send All Rows sends the list.
+    if (const auto chosen = core::selectedRows(context.state, event); chosen.size() > 1) {
+        if (chosenOutput(context)) {
+            sendRowMessages(context, messagesOf(context, chosen));
+        }
+        return;
+    }
     if (event.list_selection.empty() || event.list_selection.front() >= rows.size()) {
         context.popups.message("You must select a row to send");
         return;
@@ -179,22 +220,7 @@ void sendAllRows(core::Context& context, const core::Event& /*event*/) {
     if (!chosenOutput(context)) {
         return;
     }
-    const midi::RowList& rows = context.state.listbox_data;
-    midi::EncodedMessages messages;
-    messages.bytes.reserve(rows.size() * 3);
-    messages.ends.reserve(rows.size());
-    std::size_t spp_rows = 0;
-    for (const midi::Row& row : rows) {
-        if (isMarker(row, midi::Marker::SPP)) {
-            ++spp_rows;
-        } else {
-            messages.append(row);
-        }
-    }
-    if (spp_rows > 0) {
-        context.console << "Not sent: " << spp_rows << " SPP rows\n";
-    }
-    sendRowMessages(context, std::move(messages));
+    sendRowMessages(context, messagesOf(context, {}));
 }
 
 void toggleCapture(core::Context& context, const core::Event& event) {

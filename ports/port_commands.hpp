@@ -8,7 +8,8 @@ namespace ports {
 
 // "MIDI Ports...": the output and input for the run, chosen among the ports found now.
 void choosePorts(core::Context& context, const core::Event& event);
-// "Send Row": the selected row's bytes, as Save File writes them, to the chosen output.
+// "Send Row": the selected row's bytes, as Save File writes them, to the chosen output; several
+// selected rows in their order, as Send All Rows sends the list.
 void sendRow(core::Context& context, const core::Event& event);
 // "Send All Rows": every row but the SPP rows, at the pace of a MIDI cable.
 void sendAllRows(core::Context& context, const core::Event& event);

@@ -38,6 +38,44 @@ std::string rowNumber(std::size_t position) {
     return std::to_string(position + 1);
 }
 
+// Whether ascending rows stand side by side.
+bool sideBySide(std::span<const std::size_t> rows) {
+    return !rows.empty() && rows.back() - rows.front() + 1 == rows.size();
+}
+
+// The list shown again with a block of rows selected.
+void refreshSelecting(core::Context& context, std::size_t first, std::size_t count) {
+    context.views.refreshList();
+    context.views.selectRows(core::positionsOf(core::RowRuns{core::RowRun{first, count}}));
+}
+
+// Moves a run of rows by one place up or down, if there is room, as the row beside it moved
+// across the run: one step of the Move Row kind.
+void moveBlockByOne(core::Context& context, std::span<const std::size_t> block, bool up) {
+    const std::size_t first = block.front();
+    const std::size_t last = block.back();
+    if (!sideBySide(block) || (up && first == 0) ||
+        (!up && last + 1 >= context.state.listbox_data.size())) {
+        return;
+    }
+    const std::size_t from = up ? first - 1 : last + 1;
+    const std::size_t to = up ? last : first;
+    core::moveRowInList(context.state.listbox_data, from, to);
+    context.state.history.record(core::row_change::Move{from, to});
+    refreshSelecting(context, up ? first - 1 : first + 1, block.size());
+}
+
+// Whether two rows are of one kind: the same command and channel, or the same marker.
+bool sameKind(const midi::Row& a, const midi::Row& b) {
+    const auto* command = std::get_if<midi::CommandRow>(&a);
+    const auto* other = std::get_if<midi::CommandRow>(&b);
+    if (command != nullptr || other != nullptr) {
+        return command != nullptr && other != nullptr && command->cmd == other->cmd &&
+               command->channel == other->channel;
+    }
+    return std::get<midi::MarkerRow>(a).marker == std::get<midi::MarkerRow>(b).marker;
+}
+
 core::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
     core::RowEditorPrefill prefill;
     prefill.channel = row.channel + 1;
@@ -72,6 +110,16 @@ std::string signedNumber(int number) {
 }
 
 } // namespace
+
+std::string deleteQuestion(std::span<const std::size_t> rows) {
+    if (rows.size() == 1) {
+        return "Delete Row " + rowNumber(rows.front());
+    }
+    if (sideBySide(rows)) {
+        return "Delete Rows " + rowNumber(rows.front()) + "-" + rowNumber(rows.back());
+    }
+    return "Delete " + std::to_string(rows.size()) + " Rows";
+}
 
 std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t row_count) {
     const char* const end = answer.data() + answer.size();
@@ -129,6 +177,24 @@ void moveRow(core::Context& context, const core::Event& event) {
 void dropRow(core::Context& context, const core::Event& event) {
     const std::size_t count = context.state.listbox_data.size();
     const core::Drop& drop = event.drop;
+    if (drop.rows.size() > 1) {
+        const auto& dragged = drop.rows;
+        // Dragged from a list that has changed since: its rows are no longer those.
+        if (!std::is_sorted(dragged.begin(), dragged.end()) || dragged.back() >= count ||
+            std::adjacent_find(dragged.begin(), dragged.end()) != dragged.end() ||
+            drop.target_row > count - dragged.size()) {
+            context.popups.message("You must select a row to move");
+            return;
+        }
+        if (sideBySide(dragged) && drop.target_row == dragged.front()) {
+            return;
+        }
+        core::RowRuns from = core::runsOf(dragged);
+        core::moveRowsInList(context.state.listbox_data, from, drop.target_row);
+        context.state.history.record(core::row_change::MoveRows{std::move(from), drop.target_row});
+        refreshSelecting(context, drop.target_row, dragged.size());
+        return;
+    }
     if (drop.row >= count) {
         context.popups.message("You must select a row to move");
         return;
@@ -174,6 +240,43 @@ void deleteRow(core::Context& context, const core::Event& event) {
     context.views.refreshList(next);
 }
 
+void deleteSelectedRows(core::Context& context, const core::Event& event) {
+    const std::vector<std::size_t> chosen = core::selectedRows(context.state, event);
+    if (chosen.empty()) {
+        context.popups.message("You must select a row to delete");
+        return;
+    }
+    if (context.popups.yesNo(deleteQuestion(chosen)) != "Yes") {
+        return;
+    }
+    auto& rows = context.state.listbox_data;
+    core::RowRuns runs = core::runsOf(chosen);
+    midi::RowList taken = core::takeRows(rows, runs);
+    context.state.history.record(core::row_change::EraseRows{std::move(runs), std::move(taken)});
+    std::optional<std::size_t> next;
+    if (!rows.empty()) {
+        next = std::min(chosen.front(), rows.size() - 1);
+    }
+    context.views.refreshList(next);
+}
+
+void selectSameKind(core::Context& context, const core::Event& event) {
+    const auto position = selectedRow(context, event);
+    if (!position) {
+        context.popups.message("You must select a row to match");
+        return;
+    }
+    const auto& rows = context.state.listbox_data;
+    const midi::Row& kind = rows[*position];
+    std::vector<std::size_t> same;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (sameKind(rows[at], kind)) {
+            same.push_back(at);
+        }
+    }
+    context.views.selectRows(same);
+}
+
 void editRow(core::Context& context, const core::Event& event) {
     const auto position = selectedRow(context, event);
     if (!position) {
@@ -205,10 +308,17 @@ void transformRows(core::Context& context, const core::Event& event) {
                                    : core::NO_COMMAND_FILE);
         return;
     }
+    // Several rows selected: the range is theirs, and rows apart may be changed alone.
+    const std::vector<std::size_t> chosen = core::selectedRows(state, event);
+    const bool several = chosen.size() > 1;
+    const bool apart = several && !sideBySide(chosen);
     core::TransformChoice proposed{1, rows.size(), {}};
+    if (several) {
+        proposed = {chosen.front() + 1, chosen.back() + 1, {}, apart};
+    }
     for (;;) {
         const auto choice =
-            core::ask(context.popups, core::TransformRequest{proposed, rows.size()});
+            core::ask(context.popups, core::TransformRequest{proposed, rows.size(), apart});
         if (!choice) {
             return;
         }
@@ -217,8 +327,17 @@ void transformRows(core::Context& context, const core::Event& event) {
             return;
         }
         const std::size_t first = choice->from_row - 1;
-        auto outcome = midi::transformRows(std::span(rows).subspan(first, choice->to_row - first),
-                                           choice->transform);
+        const auto range = std::span(rows).subspan(first, choice->to_row - first);
+        std::vector<std::size_t> only;
+        if (choice->selected_only) {
+            for (const std::size_t row : chosen) {
+                if (row >= first && row < choice->to_row) {
+                    only.push_back(row - first);
+                }
+            }
+        }
+        auto outcome = choice->selected_only ? midi::transformRows(range, choice->transform, only)
+                                             : midi::transformRows(range, choice->transform);
         if (const auto* refused = std::get_if<midi::NoteOutOfRange>(&outcome)) {
             context.popups.message("Row " + rowNumber(first + refused->offset) + ": note " +
                                    std::to_string(refused->note) + " transposed by " +
@@ -235,7 +354,12 @@ void transformRows(core::Context& context, const core::Event& event) {
             std::swap_ranges(run.rows.begin(), run.rows.end(),
                              rows.begin() + static_cast<std::ptrdiff_t>(position));
             state.history.record(core::row_change::ReplaceRun{position, std::move(run.rows)});
-            context.views.refreshList(selectedRow(context, event));
+            if (several) {
+                context.views.refreshList();
+                context.views.selectRows(chosen);
+            } else {
+                context.views.refreshList(selectedRow(context, event));
+            }
         }
         context.console << "Transform rows " << choice->from_row << "-" << choice->to_row << ": "
                         << run.changed << " rows changed\n";
@@ -244,6 +368,10 @@ void transformRows(core::Context& context, const core::Event& event) {
 }
 
 void moveRowUp(core::Context& context, const core::Event& event) {
+    if (const auto chosen = core::selectedRows(context.state, event); chosen.size() > 1) {
+        moveBlockByOne(context, chosen, true);
+        return;
+    }
     const auto position = selectedRow(context, event);
     if (position && *position > 0) {
         moveAndRecord(context, *position, *position - 1);
@@ -251,21 +379,46 @@ void moveRowUp(core::Context& context, const core::Event& event) {
 }
 
 void moveRowDown(core::Context& context, const core::Event& event) {
+    if (const auto chosen = core::selectedRows(context.state, event); chosen.size() > 1) {
+        moveBlockByOne(context, chosen, false);
+        return;
+    }
     const auto position = selectedRow(context, event);
     if (position && *position + 1 < context.state.listbox_data.size()) {
         moveAndRecord(context, *position, *position + 1);
     }
 }
 
+namespace {
+
+// Shows the list after an undo or a redo: the rows a change of several rows put back or moved
+// selected, or the one row the history names.
+void showAfter(core::Context& context, std::optional<std::size_t> row,
+               const core::RowChange& change, bool undone) {
+    const std::vector<std::size_t> block = core::rowsSelectedAfter(change, undone);
+    if (block.empty()) {
+        context.views.refreshList(row);
+        return;
+    }
+    context.views.refreshList();
+    context.views.selectRows(block);
+}
+
+} // namespace
+
 void undoRowChange(core::Context& context, const core::Event& /*event*/) {
-    if (context.state.history.canUndo()) {
-        context.views.refreshList(context.state.history.undo(context.state.listbox_data));
+    auto& history = context.state.history;
+    if (history.canUndo()) {
+        const auto row = history.undo(context.state.listbox_data);
+        showAfter(context, row, *history.nextRedo(), true);
     }
 }
 
 void redoRowChange(core::Context& context, const core::Event& /*event*/) {
-    if (context.state.history.canRedo()) {
-        context.views.refreshList(context.state.history.redo(context.state.listbox_data));
+    auto& history = context.state.history;
+    if (history.canRedo()) {
+        const auto row = history.redo(context.state.listbox_data);
+        showAfter(context, row, *history.nextUndo(), false);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace rows {
@@ -20,7 +22,14 @@ void editRow(core::Context& context, const core::Event& event);
 // popup names the row, and the dialog opens again with the same choice.
 void transformRows(core::Context& context, const core::Event& event);
 
-// Keyboard commands on the row list.
+// The commands for the whole selection. Delete Selected Rows asks once, naming the rows, and
+// removes them in one undo step; Select Same Kind selects every row of the first selected row's
+// command and channel (a marker: the same marker).
+void deleteSelectedRows(core::Context& context, const core::Event& event);
+void selectSameKind(core::Context& context, const core::Event& event);
+
+// Keyboard commands on the row list. Moving by one moves a selected run of rows as a block, and
+// does nothing with rows apart selected.
 void moveRowUp(core::Context& context, const core::Event& event);
 void moveRowDown(core::Context& context, const core::Event& event);
 void undoRowChange(core::Context& context, const core::Event& event);
@@ -33,12 +42,17 @@ void findNextRow(core::Context& context, const core::Event& event);
 void exportMidiFile(core::Context& context, const core::Event& event);
 
 // A row dropped at another place of the list: Move Row to that row number, without the prompt.
+// Several rows dropped together go there one after another, in their order.
 void dropRow(core::Context& context, const core::Event& event);
 
 // The first row after `after` (wrapping round) whose display text holds text, letter case
 // ignored; nothing when no row does.
 std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::string_view text,
                                              std::optional<std::size_t> after);
+
+// What Delete Selected Rows asks about rows (ascending): "Delete Row 3", "Delete Rows 3-5" for
+// rows side by side, "Delete 4 Rows" for rows apart.
+std::string deleteQuestion(std::span<const std::size_t> rows);
 
 // The Move Row answer: a string of decimal digits and nothing else naming a row number from 1
 // to row_count, or nothing. Digit strings too long for any row number are out of range.

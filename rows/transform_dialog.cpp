@@ -72,7 +72,12 @@ QLabel* labelFor(const QString& text, QWidget* buddy) {
 
 TransformDialog::TransformDialog(const core::TransformChoice& proposed, std::size_t row_count,
                                  QWidget* parent)
+    : TransformDialog(core::TransformRequest{proposed, row_count}, parent) {}
+
+TransformDialog::TransformDialog(const core::TransformRequest& request, QWidget* parent)
     : QDialog(parent) {
+    const core::TransformChoice& proposed = request.proposed;
+    const std::size_t row_count = request.row_count;
     setWindowTitle(QStringLiteral("Transform Rows"));
     setModal(true);
     const midi::RowTransform& transform = proposed.transform;
@@ -92,6 +97,11 @@ TransformDialog::TransformDialog(const core::TransformChoice& proposed, std::siz
     to_row_->setMinimum(from_row_->value());
     connect(from_row_, &QSpinBox::valueChanged, to_row_, &QSpinBox::setMinimum);
     connect(to_row_, &QSpinBox::valueChanged, from_row_, &QSpinBox::setMaximum);
+    if (request.offers_selected_only) {
+        selected_only_ = new QCheckBox(QStringLiteral("Selected rows &only"));
+        selected_only_->setObjectName(QStringLiteral("transformSelectedOnly"));
+        selected_only_->setChecked(proposed.selected_only);
+    }
 
     move_channel_ = new QCheckBox(QStringLiteral("&Move channel"));
     move_channel_->setObjectName(QStringLiteral("transformChannel"));
@@ -171,16 +181,22 @@ TransformDialog::TransformDialog(const core::TransformChoice& proposed, std::siz
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(range);
+    if (selected_only_ != nullptr) {
+        layout->addWidget(selected_only_);
+    }
     layout->addSpacing(GROUP_GAP);
     layout->addLayout(changes);
     layout->addSpacing(GROUP_GAP);
     layout->addWidget(buttons);
 
     // Tab goes as the dialog reads: the rows, then each change after its check box.
-    const std::vector<QWidget*> tab_order{
+    std::vector<QWidget*> tab_order{
         from_row_,       to_row_,           move_channel_, from_channel_, to_channel_,
         transpose_,      semitones_,        velocity_,     set_velocity_, velocity_value_,
         scale_velocity_, velocity_percent_, ok_,           cancel};
+    if (selected_only_ != nullptr) {
+        tab_order.insert(tab_order.begin() + 2, selected_only_);
+    }
     for (std::size_t i = 1; i < tab_order.size(); ++i) {
         setTabOrder(tab_order[i - 1], tab_order[i]);
     }
@@ -211,6 +227,7 @@ core::TransformChoice TransformDialog::choice() const {
     core::TransformChoice chosen;
     chosen.from_row = static_cast<std::size_t>(from_row_->value());
     chosen.to_row = static_cast<std::size_t>(to_row_->value());
+    chosen.selected_only = selected_only_ != nullptr && selected_only_->isChecked();
     midi::RowTransform& transform = chosen.transform;
     if (move_channel_->isChecked()) {
         const int from = from_channel_->currentIndex(); // 0 is "any"
@@ -230,7 +247,12 @@ core::TransformChoice TransformDialog::choice() const {
 
 std::optional<core::TransformChoice> runTransformDialog(const core::TransformChoice& proposed,
                                                         std::size_t row_count, QWidget* parent) {
-    TransformDialog dialog(proposed, row_count, parent);
+    return runTransformDialog(core::TransformRequest{proposed, row_count}, parent);
+}
+
+std::optional<core::TransformChoice> runTransformDialog(const core::TransformRequest& request,
+                                                        QWidget* parent) {
+    TransformDialog dialog(request, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor on a fresh copy of the sample card under a virtual display, opens
 # Songs/verse.srq and selects its first row from the keyboard, and saves screenshots of the main
-# window, of the row editor, of the MIDI Ports dialog and of the Transform Rows dialog. Prints the
-# paths of the pictures.
+# window, of the row editor, of the MIDI Ports dialog, of the Transform Rows dialog and of rows 2
+# to 4 selected. Prints the paths of the pictures.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 #
 # Every step waits for what shows that the editor has handled the keys before it: a window of a
@@ -106,5 +106,10 @@ save_window "$transform" "$out/transform-dialog.png"
 xdotool key Escape
 wait_until_closed "^Transform Rows$" || fail "the Transform Rows dialog did not close"
 xdotool windowfocus --sync "$main"
+
+# The keys go back to the list: Down selects the second row alone, and Shift+Down twice adds
+# the third and the fourth, which the status strip counts.
+xdotool key --delay 20 Down shift+Down shift+Down
+save_window "$main" "$out/rows-selected.png"
 xdotool key ctrl+q
 wait "$pid" || fail "the editor ended with an error: $(cat "$output")"

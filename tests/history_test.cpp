@@ -38,7 +38,17 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
         const std::size_t count = state.listbox_data.size();
         const std::vector<std::size_t> selection =
             count == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{random() % count};
-        switch (random() % 7) {
+        // Several rows, side by side or apart, for the commands on the whole selection.
+        std::vector<std::size_t> several;
+        if (count > 0) {
+            const std::size_t first = random() % count;
+            const std::size_t last = first + random() % (count - first);
+            const bool apart = random() % 2 == 0;
+            for (std::size_t row = first; row <= last; row += apart ? 2 : 1) {
+                several.push_back(row);
+            }
+        }
+        switch (random() % 10) {
         case 0:
             popups.edited = {std::get<midi::CommandRow>(rows::composeRow(
                 {static_cast<int>(random() % 7), std::to_string(random() % 128), "1", 1}))};
@@ -72,8 +82,28 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
             press("_TransformRows_", selection);
             break;
         }
-        default:
+        case 6:
             press(random() % 2 ? "_MoveRowUp_" : "_MoveRowDown_", selection);
+            break;
+        case 7:
+            popups.answers = {"Yes"};
+            press("_DeleteSelectedRows_", several);
+            break;
+        case 8: {
+            if (several.empty()) {
+                break;
+            }
+            core::Event drop{"_DropRow_", {}, several};
+            drop.drop.row = several.front();
+            drop.drop.rows = several;
+            drop.drop.target_row = random() % (count - several.size() + 1);
+            dispatch(drop);
+            break;
+        }
+        default:
+            // A block by one; also Select Same Kind, which changes no row and is no step.
+            press("_SelectSameKind_", selection);
+            press(random() % 2 ? "_MoveRowUp_" : "_MoveRowDown_", several);
             break;
         }
         popups.answers.clear();
@@ -227,6 +257,26 @@ const HeldBytesCase HELD_BYTES_CASES[] = {
          return core::RowChange{core::row_change::ReplaceRun{0, std::move(rows)}};
      },
      10'000 * sizeof(midi::Row), 10'000 * sizeof(midi::Row)},
+    {"erased_rows_count_their_room_and_their_runs",
+     [] {
+         midi::RowList rows;
+         rows.reserve(3);
+         for (int i = 0; i < 3; ++i) {
+             rows.emplace_back(midi::MarkerRow{});
+         }
+         core::RowRuns runs{{1, 2}, {5, 1}};
+         runs.shrink_to_fit();
+         return core::RowChange{core::row_change::EraseRows{std::move(runs), std::move(rows)}};
+     },
+     3 * sizeof(midi::Row) + 2 * sizeof(core::RowRun),
+     3 * sizeof(midi::Row) + 2 * sizeof(core::RowRun)},
+    {"a_move_of_rows_holds_its_runs_alone",
+     [] {
+         core::RowRuns runs{{0, 1}, {4, 3}};
+         runs.shrink_to_fit();
+         return core::RowChange{core::row_change::MoveRows{std::move(runs), 2}};
+     },
+     2 * sizeof(core::RowRun), 2 * sizeof(core::RowRun)},
     {"titles_sharing_a_block_count_it_once",
      [] {
          midi::TitleWriter titles;
@@ -281,5 +331,63 @@ TEST(RowHistoryTest, RecordedRunHoldsItsRowsInStorageOfItsOwn) {
         EXPECT_LE(core::heldBytes(history.changes().back()), bound);
     }
 }
+
+// The whole list deleted goes to the step as it is, storage and all, and comes back the same
+// way: the rows are never copied, nor held twice.
+TEST(RowHistoryTest, TheWholeListErasedHandsItsStorageOverAndBack) {
+    midi::RowList rows = midi::parseMidiData(Bytes{144, 60, 100, 248, 176, 7, 90, 250});
+    const midi::RowList loaded = rows;
+    const midi::Row* storage = rows.data();
+    const core::RowRuns all{{0, rows.size()}};
+    core::RowHistory history;
+    history.record(core::row_change::EraseRows{all, core::takeRows(rows, all)});
+    EXPECT_TRUE(rows.empty());
+    const auto& step = std::get<core::row_change::EraseRows>(history.changes().back());
+    EXPECT_EQ(step.rows.data(), storage);
+    EXPECT_EQ(history.undo(rows), 0U);
+    EXPECT_EQ(rows.data(), storage);
+    EXPECT_EQ(rows, loaded);
+    EXPECT_TRUE(step.rows.empty()) << "while undone the list holds the rows, the step none";
+    EXPECT_EQ(core::heldBytes(history.changes().back()), sizeof(core::RowRun));
+    EXPECT_EQ(history.redo(rows), std::nullopt);
+    EXPECT_EQ(step.rows.data(), storage);
+}
+
+struct RunsCase {
+    std::string name;
+    std::vector<std::size_t> positions;
+    core::RowRuns runs;
+};
+
+const RunsCase RUNS_CASES[] = {
+    {"none", {}, {}},
+    {"one_row", {4}, {{4, 1}}},
+    {"side_by_side", {2, 3, 4}, {{2, 3}}},
+    {"apart", {0, 2, 3, 7}, {{0, 1}, {2, 2}, {7, 1}}},
+};
+
+class Runs : public testing::TestWithParam<RunsCase> {};
+
+// Rows taken out of the runs of eight and put back: each taken in order, the rest closed up.
+TEST_P(Runs, AreThePositionsSideBySideAndComeOutAndBackInOrder) {
+    const RunsCase& given = GetParam();
+    EXPECT_EQ(core::runsOf(given.positions), given.runs);
+    EXPECT_EQ(core::positionsOf(given.runs), given.positions);
+    midi::RowList rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.emplace_back(midi::makeCommandRow(std::to_string(i), 144, i, 64, 0));
+    }
+    const midi::RowList loaded = rows;
+    midi::RowList taken = core::takeRows(rows, given.runs);
+    ASSERT_EQ(taken.size(), given.positions.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i], loaded[given.positions[i]]);
+    }
+    EXPECT_EQ(rows.size() + taken.size(), loaded.size());
+    core::putRowsBack(rows, given.runs, taken);
+    EXPECT_EQ(rows, loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Runs, testing::ValuesIn(RUNS_CASES), caseName<RunsCase>);
 
 } // namespace

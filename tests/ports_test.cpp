@@ -597,6 +597,22 @@ TEST_F(PortsTest, ACaptureThatCannotKeepUpSaysHowManyMessagesItLost) {
                              "messages lost: the capture could not keep up\n");
 }
 
+// Several rows selected go out in list order, whatever order the selection came in, at the pace
+// and with the wait of Send All Rows, which leaves out SPP rows the same way.
+TEST_F(PortsTest, SendRowSendsTheSelectedRowsInOrderAsSendAllRowsSendsTheList) {
+    openBytes(Bytes{0x90, 60, 100, 0xF2, 0, 0, 0xB3, 7, 90, 0xF8, 0xC0, 5});
+    press(events::SEND_ROW, {4, 0, 1, 3, 9});
+    EXPECT_EQ(fake.sent("out"), (std::vector<Bytes>{{0x90, 60, 100}, {0xF8}, {0xC0, 5}}));
+    EXPECT_EQ(console.str(), "Not sent: 1 SPP rows\n");
+    EXPECT_EQ(popups.waits, std::vector<std::string>{"Sending 3 rows to out"});
+    EXPECT_TRUE(popups.calls.empty());
+
+    state.midi.chosen.output.clear();
+    press(events::SEND_ROW, {0, 2});
+    EXPECT_EQ(popups.calls, messages({NO_OUTPUT}));
+    EXPECT_EQ(fake.sent("out").size(), 3U);
+}
+
 // Every command that changes the list, loads another or quits ends the capture first; the
 // rows captured so far stay, and the command then works on them.
 class CaptureStoppedByTest : public PortsTest, public testing::WithParamInterface<const char*> {};
@@ -620,11 +636,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, CaptureStoppedByTest,
                          testing::Values("_EditRow_", "_NewRow_", "_MoveRowUp_", "_CopyRow_",
                                          "_DeleteRow_", "_Undo_", "_Redo_", "Save File", "_TREE_",
                                          "Quit", "__WINDOW_CLOSED__", "_StopCapture_", "_Capture_",
-                                         "_MidiPorts_", "_TransformRows_"));
+                                         "_MidiPorts_", "_TransformRows_", "_DeleteSelectedRows_"));
 
 TEST_F(PortsTest, SelectingFindingAndSendingLeaveACaptureRunning) {
     press(events::CAPTURE);
-    for (const std::string_view key : {events::LIST, events::SEND_ROW, events::SEND_ALL_ROWS}) {
+    for (const std::string_view key :
+         {events::LIST, events::SEND_ROW, events::SEND_ALL_ROWS, events::SELECT_SAME_KIND}) {
         press(key, {0});
     }
     EXPECT_TRUE(state.midi.capture);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,6 +41,7 @@ public:
     std::vector<std::string> save_proposals;                     // what each save chooser proposed
     std::deque<std::optional<core::TransformChoice>> transforms; // "Transform Rows..." answers
     std::vector<core::TransformChoice> transform_proposals;      // what each one opened with
+    std::vector<bool> selected_only_offers; // whether each one offered "Selected rows only"
     // A wait polls until the work is over, or until it has polled this often and the person
     // cancels.
     std::optional<int> cancel_wait_after_polls;
@@ -148,6 +150,7 @@ private:
     std::optional<core::Answer> answerFeature(const core::TransformRequest& request) {
         calls.push_back({"transform", std::to_string(request.row_count) + " rows"});
         transform_proposals.push_back(request.proposed);
+        selected_only_offers.push_back(request.offers_selected_only);
         return next(transforms, "transform dialog");
     }
     template <class Chosen>
@@ -176,20 +179,30 @@ private:
     }
 };
 
-// Counts what the handlers asked the widgets to show again.
+// Counts what the handlers asked the widgets to show again, and keeps the rows selected as the
+// window does: a refresh selects its one row or none, and selectRows those rows.
 class RecordingViews : public core::Views {
 public:
     int list_refreshes = 0;
     int tree_refreshes = 0;
-    std::optional<std::size_t> selected_row;
+    std::optional<std::size_t> selected_row; // the row selected last, and shown
+    std::vector<std::size_t> selected_rows;  // every row selected now
     std::string unsaved_changes;
 
     void refreshList(std::optional<std::size_t> row) override {
         ++list_refreshes;
         selected_row = row;
+        selected_rows.clear();
+        if (row) {
+            selected_rows.push_back(*row);
+        }
     }
     // Counted as a refresh that shows the row, which is what the window does for it.
     void selectRow(std::size_t row) override { refreshList(row); }
+    void selectRows(std::span<const std::size_t> rows) override {
+        selected_rows.assign(rows.begin(), rows.end());
+        selected_row = rows.empty() ? std::nullopt : std::optional(rows.front());
+    }
     void refreshTree() override { ++tree_refreshes; }
     void showUnsavedChanges(std::string_view text) override { unsaved_changes = text; }
     std::string capture_status;

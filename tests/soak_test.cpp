@@ -277,6 +277,9 @@ struct RowStep {
     // Every step but a drop shows one popup: a question, the editor, or a note that stops the
     // command.
     std::size_t popups = 1;
+    std::vector<std::size_t> drop_rows; // several rows dragged together
+    // The rows the list shows selected afterwards, where the step says which.
+    std::optional<std::vector<std::size_t>> shown_selected;
 };
 
 using RowCommand = SoakCommand<RowSoak, RowStep, midi::RowList>;
@@ -302,6 +305,107 @@ RowStep drawSelection(std::size_t count, StepDraws& random) {
         }
     }
     return step;
+}
+
+// Several rows selected: a run, rows apart, the whole list or some rows here and there, now and
+// then with a row past the end (a selection of a list since changed).
+void drawSeveral(RowStep& step, StepDraws& random) {
+    step.selection.clear();
+    step.selected.reset();
+    if (step.count == 0) {
+        return;
+    }
+    const auto first = pick<std::size_t>(random, 0, step.count - 1);
+    const auto last = pick<std::size_t>(random, first, step.count - 1);
+    const std::uint32_t here_and_there = random.next();
+    switch (pick(random, 0, 3)) {
+    case 0:
+        for (std::size_t row = first; row <= last; ++row) {
+            step.selection.push_back(row);
+        }
+        break;
+    case 1:
+        for (std::size_t row = first; row <= last; row += 2) {
+            step.selection.push_back(row);
+        }
+        break;
+    case 2:
+        for (std::size_t row = 0; row < step.count; ++row) {
+            step.selection.push_back(row);
+        }
+        break;
+    default:
+        for (std::size_t row = 0; row < step.count; ++row) {
+            if (((here_and_there >> (row % 32)) & 1U) != 0) {
+                step.selection.push_back(row);
+            }
+        }
+        break;
+    }
+    if (pick(random, 0, 5) == 0) {
+        step.selection.push_back(step.count);
+    }
+    if (!step.selection.empty() && step.selection.front() < step.count) {
+        step.selected = step.selection.front();
+    }
+}
+
+// The selected rows in the list, in order.
+std::vector<std::size_t> chosenRows(const RowStep& step) {
+    std::vector<std::size_t> chosen;
+    std::copy_if(step.selection.begin(), step.selection.end(), std::back_inserter(chosen),
+                 [&step](std::size_t row) { return row < step.count; });
+    return chosen;
+}
+
+bool sideBySide(const std::vector<std::size_t>& rows) {
+    return !rows.empty() && rows.back() - rows.front() + 1 == rows.size();
+}
+
+std::vector<std::size_t> blockFrom(std::size_t first, std::size_t count) {
+    std::vector<std::size_t> block(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        block[i] = first + i;
+    }
+    return block;
+}
+
+// The rows taken out and put back one after another from first, in their order.
+void gatherRows(midi::RowList& rows, const std::vector<std::size_t>& chosen, std::size_t first) {
+    midi::RowList taken;
+    midi::RowList kept;
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        (std::binary_search(chosen.begin(), chosen.end(), at) ? taken : kept).push_back(rows[at]);
+    }
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(first), taken.begin(), taken.end());
+    rows = std::move(kept);
+}
+
+// Ctrl+Up or Ctrl+Down over several rows: a run moves by one if there is room, rows apart stay;
+// one row moves as Move Row moves it.
+void referenceMoveByOne(RowStep& step, midi::RowList& rows, bool up) {
+    step.popups = 0;
+    const auto chosen = chosenRows(step);
+    if (chosen.size() == 1) {
+        const std::size_t from = chosen.front();
+        if (up ? from > 0 : from + 1 < rows.size()) {
+            const std::size_t to = up ? from - 1 : from + 1;
+            std::swap(rows[from], rows[to]);
+            step.shown_selected = {to};
+        }
+        return;
+    }
+    if (!sideBySide(chosen) || (up && chosen.front() == 0) ||
+        (!up && chosen.back() + 1 == rows.size())) {
+        return;
+    }
+    const std::size_t first = up ? chosen.front() - 1 : chosen.front() + 1;
+    gatherRows(rows, chosen, first);
+    step.shown_selected = blockFrom(first, chosen.size());
+}
+
+std::string describeSelection(std::string_view command, const RowStep& step) {
+    return std::string(command) + " of " + std::to_string(chosenRows(step).size()) + " rows";
 }
 
 void moveRow(midi::RowList& rows, std::size_t from, std::size_t to) {
@@ -557,6 +661,148 @@ const RowCommand ROW_COMMANDS[] = {
              }
              soak.press(key, step.selection);
          }},
+    {.key = core::events::DELETE_SELECTED_ROWS,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             drawSeveral(step, random);
+             drawConfirmation(step, random, core::events::DELETE_SELECTED_ROWS);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             const auto chosen = chosenRows(step);
+             step.asks = !chosen.empty();
+             if (step.asks && step.answer == "Yes") {
+                 for (auto row = chosen.rbegin(); row != chosen.rend(); ++row) {
+                     rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*row));
+                 }
+             }
+         },
+     .run = runWithItsAnswer},
+    {.key = core::events::SELECT_SAME_KIND,
+     // Every row whose first byte, its status byte or its marker's, is the first selected row's.
+     .draw = [](RowStep& step, StepDraws&) { step.text = "select same kind"; },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             if (!step.selected) {
+                 return;
+             }
+             step.popups = 0;
+             const auto firstByte = [](const midi::Row& row) {
+                 return midi::encodeRows(std::span(&row, 1)).front();
+             };
+             std::vector<std::size_t> same;
+             for (std::size_t at = 0; at < rows.size(); ++at) {
+                 if (firstByte(rows[at]) == firstByte(rows[*step.selected])) {
+                     same.push_back(at);
+                 }
+             }
+             step.shown_selected = std::move(same);
+         },
+     .run = [](RowSoak& soak, const RowStep& step,
+               std::string_view key) { soak.press(key, step.selection); }},
+    {.key = core::events::MOVE_ROW_UP,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             drawSeveral(step, random);
+             step.text = describeSelection("ctrl+up", step);
+         },
+     .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, true); },
+     .run = [](RowSoak& soak, const RowStep& step,
+               std::string_view key) { soak.press(key, step.selection); }},
+    {.key = core::events::MOVE_ROW_DOWN,
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             drawSeveral(step, random);
+             step.text = describeSelection("ctrl+down", step);
+         },
+     .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, false); },
+     .run = [](RowSoak& soak, const RowStep& step,
+               std::string_view key) { soak.press(key, step.selection); }},
+    {.key = core::events::DROP_ROW,
+     // Several rows dragged together onto a place; now and then from a list since changed.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             drawSeveral(step, random);
+             step.drop_rows = chosenRows(step);
+             if (step.drop_rows.size() < 2 || pick(random, 0, 5) == 0) {
+                 step.drop_rows.push_back(step.count + 1);
+             }
+             step.drop_target = pick<std::size_t>(
+                 random, 0, step.count - std::min(step.count, step.drop_rows.size()));
+             step.text = "drop " + std::to_string(step.drop_rows.size()) + " rows at " +
+                         std::to_string(step.drop_target);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             const auto& dragged = step.drop_rows;
+             if (dragged.back() >= rows.size()) {
+                 return; // the note that the rows are gone
+             }
+             step.popups = 0;
+             if (sideBySide(dragged) && step.drop_target == dragged.front()) {
+                 return;
+             }
+             gatherRows(rows, dragged, step.drop_target);
+             step.shown_selected = blockFrom(step.drop_target, dragged.size());
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             core::Drop drop;
+             drop.row = step.drop_rows.front();
+             drop.rows = step.drop_rows;
+             drop.target_row = step.drop_target;
+             soak.dispatch({std::string(key), {}, step.selection, std::move(drop)});
+         }},
+    {.key = core::events::TRANSFORM_ROWS,
+     // Transform Rows of the selected rows only, within a range.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             drawSeveral(step, random);
+             if (step.count == 0) {
+                 step.text = "transform selected rows of none";
+                 return;
+             }
+             const auto first = pick<std::size_t>(random, 1, step.count);
+             const auto last = pick<std::size_t>(random, first, step.count);
+             step.transform = core::TransformChoice{first, last, randomTransform(random), true};
+             step.text = "transform selected rows within " + std::to_string(first) + "-" +
+                         std::to_string(last);
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             step.asks = step.count > 0;
+             if (!step.asks) {
+                 return;
+             }
+             midi::RowList transformed = rows;
+             for (const std::size_t at : chosenRows(step)) {
+                 if (at + 1 < step.transform.from_row || at >= step.transform.to_row) {
+                     continue;
+                 }
+                 const auto row = referenceTransform(rows[at], step.transform.transform);
+                 if (!row) {
+                     step.refused = true;
+                     break;
+                 }
+                 transformed[at] = *row;
+             }
+             if (step.refused) {
+                 step.popups = 3;
+                 step.text += ", refused";
+             } else {
+                 rows = std::move(transformed);
+             }
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             if (step.asks) {
+                 soak.popups.transforms.push_back(step.transform);
+             }
+             if (step.refused) {
+                 soak.popups.transforms.push_back(std::nullopt);
+             }
+             soak.press(key, step.selection);
+         }},
 };
 
 std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
@@ -600,7 +846,11 @@ std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
         // A list that differs from the file must never be shown as saved.
         const ScriptedPopups& popups = soak.popups;
         const bool shown_as_saved = soak.views.unsaved_changes.empty();
-        const std::string own = command->check ? command->check(soak, step) : "";
+        std::string own = command->check ? command->check(soak, step) : "";
+        if (step.shown_selected && soak.views.selected_rows != *step.shown_selected) {
+            own += "selected afterwards: " + testing::PrintToString(soak.views.selected_rows) +
+                   ", expected " + testing::PrintToString(*step.shown_selected);
+        }
         if (soak.state.listbox_data != reference || !popups.answers.empty() ||
             !popups.edited.empty() || !popups.transforms.empty() ||
             popups.calls.size() != step.popups ||

@@ -79,6 +79,23 @@ TEST_P(TransformDialogProposal, ShowsItInTheUsersNumbersAndGivesItBack) {
 INSTANTIATE_TEST_SUITE_P(Proposals, TransformDialogProposal, testing::ValuesIn(PROPOSAL_CASES),
                          caseName<ProposalCase>);
 
+// With rows apart selected, a check box keeps the change to them, checked as it opens; without,
+// the dialog is as it always was.
+TEST(TransformDialogSelection, OffersSelectedRowsOnlyWhereRowsApartAreSelected) {
+    const core::TransformChoice proposed{3, 9, {std::nullopt, 12, {}}, true};
+    rows::TransformDialog offered(core::TransformRequest{proposed, 20, true});
+    auto* only = part<QCheckBox>(offered, "transformSelectedOnly");
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->text(), QStringLiteral("Selected rows &only"));
+    EXPECT_TRUE(only->isChecked());
+    EXPECT_EQ(offered.choice(), proposed);
+    only->setChecked(false);
+    EXPECT_FALSE(offered.choice().selected_only);
+
+    const rows::TransformDialog plain(core::TransformRequest{{3, 9, {}}, 20, false});
+    EXPECT_EQ(plain.findChild<QCheckBox*>(QStringLiteral("transformSelectedOnly")), nullptr);
+}
+
 TEST(TransformDialog, OffersOnlyTheValuesOfWhatIsChecked) {
     rows::TransformDialog dialog({1, 20, {}}, 20);
     auto* velocity = part<QCheckBox>(dialog, "transformVelocity");

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -912,6 +913,9 @@ const MenuItem LIST_MENU[] = {
     {"Delete Row\tDel", "_DeleteRow_"},
     {"Transform Rows...\tCtrl+Shift+E", "_TransformRows_"},
     {"-", ""},
+    {"Delete Selected Rows\tDel", "_DeleteSelectedRows_"},
+    {"Select Same Kind\tCtrl+Shift+A", "_SelectSameKind_"},
+    {"-", ""},
     {"Undo\tCtrl+Z", "_Undo_"},
     {"Redo\tCtrl+Shift+Z", "_Redo_"},
     {"Find...\tCtrl+F", "_Find_"},
@@ -957,6 +961,14 @@ TEST_F(MainWindow, ContextMenusListTheirCommandsWithTheKeysThatRaiseTheSameEvent
             action->trigger();
             EXPECT_EQ(w.events, std::vector<std::string>{item.event});
 
+            // A key another command has too goes to this one while several rows are selected.
+            const bool several_rows = std::any_of(
+                ui::COMMANDS.begin(), ui::COMMANDS.end(), [&item](const ui::Command& command) {
+                    return command.event == item.event && command.several_rows;
+                });
+            if (several_rows) {
+                view->selectAll();
+            }
             w.events.clear();
             const QStringList caption_and_key = action->text().split(u'\t');
             if (caption_and_key.size() == 2) {
@@ -969,6 +981,9 @@ TEST_F(MainWindow, ContextMenusListTheirCommandsWithTheKeysThatRaiseTheSameEvent
                 continue; // reached through its menu only
             }
             EXPECT_EQ(w.events, std::vector<std::string>{item.event});
+            if (several_rows) {
+                view->clearSelection();
+            }
         }
     }
     w.window.hide();
@@ -993,10 +1008,20 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
         menu->close();
         return events;
     };
-    const std::set<std::string> others{"_EditRow_",   "_NewRow_",         "_MoveRow_",
-                                       "_CopyRow_",   "_DeleteRow_",      "_Find_",
-                                       "_MidiPorts_", "_SendRow_",        "_SendAllRows_",
-                                       "_Capture_",   "_ExportMidiFile_", "_TransformRows_"};
+    const std::set<std::string> others{"_EditRow_",
+                                       "_NewRow_",
+                                       "_MoveRow_",
+                                       "_CopyRow_",
+                                       "_DeleteRow_",
+                                       "_Find_",
+                                       "_MidiPorts_",
+                                       "_SendRow_",
+                                       "_SendAllRows_",
+                                       "_Capture_",
+                                       "_ExportMidiFile_",
+                                       "_TransformRows_",
+                                       "_DeleteSelectedRows_",
+                                       "_SelectSameKind_"};
     const auto with = [&others](const char* event) {
         std::set<std::string> events = others;
         events.insert(event);

@@ -37,6 +37,10 @@ struct Command {
     std::string_view other_caption{};
     // For a key that does one step of another command (Move Row by one): that command's event.
     std::string_view step_of{};
+    // For a key another command also has in the same place: this command takes it while more
+    // than one row is selected, the other one otherwise (Delete: Delete Selected Rows, or the
+    // one row's Delete Row).
+    bool several_rows = false;
 };
 
 inline constexpr std::array COMMANDS{std::to_array<Command>({
@@ -125,6 +129,20 @@ inline constexpr std::array COMMANDS{std::to_array<Command>({
      .keys = {"Ctrl+Shift+E"},
      .menu = Menu::List,
      .caption = "Transform Rows..."},
+    // The commands for the whole selection, in a group of their own.
+    {.event = core::events::DELETE_SELECTED_ROWS,
+     .keys = {"Delete"},
+     .scope = KeyScope::List,
+     .menu = Menu::List,
+     .group = 4,
+     .caption = "Delete Selected Rows",
+     .several_rows = true},
+    {.event = core::events::SELECT_SAME_KIND,
+     .keys = {"Ctrl+Shift+A"},
+     .scope = KeyScope::List,
+     .menu = Menu::List,
+     .group = 4,
+     .caption = "Select Same Kind"},
     {.event = core::events::UNDO,
      .keys = {"Ctrl+Z"},
      .menu = Menu::List,

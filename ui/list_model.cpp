@@ -80,13 +80,26 @@ QStringList RowListModel::mimeTypes() const {
 }
 
 QMimeData* RowListModel::mimeData(const QModelIndexList& indexes) const {
-    const auto dragged = std::find_if(indexes.begin(), indexes.end(),
-                                      [](const QModelIndex& index) { return index.isValid(); });
-    if (dragged == indexes.end()) {
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid()) {
+            rows.push_back(index.row());
+        }
+    }
+    if (rows.empty()) {
         return nullptr;
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArray positions;
+    for (const int row : rows) {
+        if (!positions.isEmpty()) {
+            positions += ',';
+        }
+        positions += QByteArray::number(row);
+    }
     auto* data = new QMimeData;
-    data->setData(ROW_MIME_TYPE, QByteArray::number(dragged->row()));
+    data->setData(ROW_MIME_TYPE, positions);
     return data;
 }
 
@@ -95,26 +108,38 @@ std::optional<core::Drop> RowListModel::rowDrop(const QMimeData* data, Qt::DropA
     if (data == nullptr || action != Qt::MoveAction || !data->hasFormat(ROW_MIME_TYPE)) {
         return std::nullopt;
     }
-    bool is_number = false;
-    const qulonglong dragged = data->data(ROW_MIME_TYPE).toULongLong(&is_number);
     const auto count = static_cast<std::size_t>(rowCount());
-    if (!is_number || dragged >= count) {
-        return std::nullopt;
+    std::vector<std::size_t> dragged;
+    for (const QByteArray& text : data->data(ROW_MIME_TYPE).split(',')) {
+        bool is_number = false;
+        const qulonglong position = text.toULongLong(&is_number);
+        if (!is_number || position >= count || (!dragged.empty() && position <= dragged.back())) {
+            return std::nullopt;
+        }
+        dragged.push_back(static_cast<std::size_t>(position));
     }
+    // Rows dragged from above a place leave it: the place moves up by as many.
+    const auto above = [&dragged](std::size_t place) {
+        return static_cast<std::size_t>(std::lower_bound(dragged.begin(), dragged.end(), place) -
+                                        dragged.begin());
+    };
     core::Drop drop;
-    drop.row = static_cast<std::size_t>(dragged);
+    drop.row = dragged.front();
     if (parent.isValid()) {
-        drop.target_row = static_cast<std::size_t>(parent.row()); // onto a row: it takes its place
+        // Onto a row: the dragged rows take its place, after it when they come from above.
+        const auto onto = static_cast<std::size_t>(parent.row());
+        drop.target_row = onto > drop.row ? onto + 1 - above(onto + 1) : onto;
     } else if (row < 0 || static_cast<std::size_t>(row) >= count) {
-        drop.target_row = count - 1; // below the last row
+        drop.target_row = count - dragged.size(); // below the last row
     } else {
-        // Between two rows, before `row`, which moves up by one when the dragged row leaves from
-        // above it.
-        const auto before = static_cast<std::size_t>(row);
-        drop.target_row = drop.row < before ? before - 1 : before;
+        drop.target_row = static_cast<std::size_t>(row) - above(static_cast<std::size_t>(row));
     }
-    if (drop.target_row == drop.row) {
+    const bool side_by_side = dragged.back() - dragged.front() + 1 == dragged.size();
+    if (side_by_side && drop.target_row == drop.row) {
         return std::nullopt;
+    }
+    if (dragged.size() > 1) {
+        drop.rows = std::move(dragged);
     }
     return drop;
 }

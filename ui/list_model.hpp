@@ -14,7 +14,7 @@ class RowListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // A dragged row: its position as decimal text.
+    // The dragged rows: their positions as decimal text, in list order, with commas between.
     static constexpr QLatin1StringView ROW_MIME_TYPE{"application/x-sorvane-editor-row"};
 
     explicit RowListModel(const midi::RowList* rows, QObject* parent = nullptr);
@@ -39,11 +39,12 @@ public:
 
 signals:
     // A row was let go at another place: drop.row is where it was, drop.target_row the place
-    // it takes, as Move Row numbers it.
+    // it takes, as Move Row numbers it. Rows dragged together are let go as a block: drop.rows
+    // holds them, and drop.target_row is where the first of them goes.
     void rowDropped(const core::Drop& drop);
 
 private:
-    // The dragged row and the place it would take, for a drop that moves it.
+    // The dragged rows and the place they would take, for a drop that moves them.
     std::optional<core::Drop> rowDrop(const QMimeData* data, Qt::DropAction action, int row,
                                       const QModelIndex& parent) const;
 

@@ -1,5 +1,6 @@
 #include "ui/main_window.hpp"
 
+#include "core/history.hpp"
 #include "ui/blank_label_access.hpp"
 #include "ui/commands.hpp"
 #include "ui/file_tree_view.hpp"
@@ -208,6 +209,7 @@ MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tre
     // Every line is as high as the first, so a million rows need no measuring.
     list_view_->setUniformItemSizes(true);
     list_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_view_->setDragDropMode(QAbstractItemView::InternalMove);
     list_view_->setDefaultDropAction(Qt::MoveAction);
     list_view_->setDropIndicatorShown(true);
@@ -274,6 +276,16 @@ MainWindow::MainWindow(const core::TreeKey& root_path, const core::TreeData* tre
 MainWindow::~MainWindow() = default;
 
 void MainWindow::bindKeys() {
+    // One shortcut for a key in one place: two would make Qt refuse both as ambiguous. Where two
+    // commands have it, the selection says which one it raises.
+    struct Binding {
+        QWidget* owner;
+        Qt::ShortcutContext context;
+        std::string_view keys;
+        std::string_view event;         // with one row selected, or none
+        std::string_view several_event; // with more than one, where another command has the key
+    };
+    std::vector<Binding> bindings;
     for (const Command& command : COMMANDS) {
         QWidget* owner = this;
         Qt::ShortcutContext context = Qt::WindowShortcut;
@@ -286,13 +298,27 @@ void MainWindow::bindKeys() {
             if (keys.empty()) {
                 continue;
             }
-            auto* shortcut = new QShortcut(QKeySequence(qtText(keys)), owner);
-            shortcut->setContext(context);
-            // Named for the event it raises, so that what the keys raise can be read back.
-            shortcut->setObjectName(qtText(command.event));
-            const std::string_view event = command.event;
-            connect(shortcut, &QShortcut::activated, this, [this, event] { raiseEvent(event); });
+            auto same = std::find_if(bindings.begin(), bindings.end(), [&](const Binding& bound) {
+                return bound.owner == owner && bound.keys == keys;
+            });
+            if (same == bindings.end()) {
+                same = bindings.insert(bindings.end(), {owner, context, keys, {}, {}});
+            }
+            (command.several_rows ? same->several_event : same->event) = command.event;
         }
+    }
+    for (const Binding& binding : bindings) {
+        auto* shortcut = new QShortcut(QKeySequence(qtText(binding.keys)), binding.owner);
+        shortcut->setContext(binding.context);
+        const std::string_view event =
+            binding.event.empty() ? binding.several_event : binding.event;
+        const std::string_view several =
+            binding.several_event.empty() ? event : binding.several_event;
+        // Named for the event it raises, so that what the keys raise can be read back.
+        shortcut->setObjectName(qtText(event));
+        connect(shortcut, &QShortcut::activated, this, [this, event, several] {
+            raiseEvent(several != event && selectedRowCount() > 1 ? several : event);
+        });
     }
 }
 
@@ -343,7 +369,9 @@ void MainWindow::makeContextMenu(Menu which, QAbstractItemView* view) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [view, menu](const QPoint& pos) {
         // As a left click would: another row or node selected raises its view's event first.
-        if (const QModelIndex index = view->indexAt(pos); index.isValid()) {
+        // On a row already selected the selection stays, for the commands on all of it.
+        if (const QModelIndex index = view->indexAt(pos);
+            index.isValid() && !view->selectionModel()->isSelected(index)) {
             view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
         }
@@ -359,6 +387,35 @@ void MainWindow::selectRow(std::size_t row) {
     const QModelIndex index = list_model_->index(static_cast<int>(row));
     list_view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     list_view_->scrollTo(index);
+}
+
+void MainWindow::selectRows(std::span<const std::size_t> rows) {
+    const QScopedValueRollback restoring(restoring_, true);
+    const auto count = static_cast<std::size_t>(list_model_->rowCount());
+    QItemSelection selection;
+    for (const core::RowRun& run : core::runsOf(rows)) {
+        if (run.first >= count) {
+            break;
+        }
+        const std::size_t last = std::min(run.first + run.count, count) - 1;
+        selection.select(list_model_->index(static_cast<int>(run.first)),
+                         list_model_->index(static_cast<int>(last)));
+    }
+    QItemSelectionModel* selected = list_view_->selectionModel();
+    if (selection.isEmpty()) {
+        selected->clearSelection();
+        showSelectedCount();
+        return;
+    }
+    const QModelIndex first = selection.front().topLeft();
+    selected->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selected->select(selection, QItemSelectionModel::ClearAndSelect);
+    list_view_->scrollTo(first);
+    showSelectedCount();
+}
+
+void MainWindow::showSelectedCount() {
+    status_strip_->showRowsSelected(selectedRowCount());
 }
 
 void MainWindow::showConsoleLine(std::string_view line) {
@@ -449,6 +506,7 @@ void MainWindow::treeSelectionChanged() {
 }
 
 void MainWindow::listSelectionChanged() {
+    showSelectedCount();
     if (!restoring_) {
         raiseEvent(core::events::LIST);
     }
@@ -458,12 +516,48 @@ std::vector<core::TreeKey> MainWindow::selectedTreeKeys() const {
     return tree_selection_;
 }
 
-std::vector<std::size_t> MainWindow::selectedRows() const {
-    std::vector<std::size_t> rows;
-    for (const QModelIndex& index : list_view_->selectionModel()->selectedRows()) {
-        rows.push_back(static_cast<std::size_t>(index.row()));
+std::vector<std::pair<int, int>> MainWindow::selectedRowRuns() const {
+    // Read off the selection's ranges, not row by row: all of a million rows are one range. A
+    // selection built up by clicks may hold ranges that overlap.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : list_view_->selectionModel()->selection()) {
+        if (range.isValid()) {
+            ranges.emplace_back(range.top(), range.bottom());
+        }
     }
-    std::sort(rows.begin(), rows.end());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [top, bottom] : ranges) {
+        if (!runs.empty() && top <= runs.back().second + 1) {
+            runs.back().second = std::max(runs.back().second, bottom);
+        } else {
+            runs.emplace_back(top, bottom);
+        }
+    }
+    return runs;
+}
+
+std::size_t MainWindow::selectedRowCount() const {
+    std::size_t count = 0;
+    for (const auto& [top, bottom] : selectedRowRuns()) {
+        count += static_cast<std::size_t>(bottom - top + 1);
+    }
+    return count;
+}
+
+std::vector<std::size_t> MainWindow::selectedRows() const {
+    const auto runs = selectedRowRuns();
+    std::vector<std::size_t> rows;
+    std::size_t count = 0;
+    for (const auto& [top, bottom] : runs) {
+        count += static_cast<std::size_t>(bottom - top + 1);
+    }
+    rows.reserve(count);
+    for (const auto& [top, bottom] : runs) {
+        for (int row = top; row <= bottom; ++row) {
+            rows.push_back(static_cast<std::size_t>(row));
+        }
+    }
     return rows;
 }
 
@@ -471,6 +565,7 @@ void MainWindow::refreshList(std::optional<std::size_t> selected_row) {
     const QScopedValueRollback restoring(restoring_, true);
     list_model_->refresh();
     if (!selected_row || *selected_row >= static_cast<std::size_t>(list_model_->rowCount())) {
+        showSelectedCount(); // the reset cleared the selection without a signal
         return;
     }
     const QModelIndex index = list_model_->index(static_cast<int>(*selected_row));

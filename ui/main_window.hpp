@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QAbstractItemView;
@@ -53,6 +55,7 @@ public:
     std::vector<core::TreeKey> selectedTreeKeys() const;
     // Positions of the selected rows in the row list, in ascending order.
     std::vector<std::size_t> selectedRows() const;
+    std::size_t selectedRowCount() const;
     // The event of a key as the window stands: its selections, and for a drop what was dropped.
     core::Event eventFor(const std::string& key) const;
 
@@ -61,6 +64,7 @@ public:
     // Reads the tree data again, also when its value was replaced behind the same pointer.
     void refreshTree() override;
     void selectRow(std::size_t row) override;
+    void selectRows(std::span<const std::size_t> rows) override;
     // Shows another tree data, as refreshTree does.
     void setTreeData(const core::TreeData* tree);
     // At the bottom of the window, in place of the line before.
@@ -85,6 +89,10 @@ private:
     void makeContextMenu(Menu which, QAbstractItemView* view);
     void treeSelectionChanged();
     void listSelectionChanged();
+    // The selected rows as runs, first and last row, in order and apart.
+    std::vector<std::pair<int, int>> selectedRowRuns() const;
+    // "N rows selected" in the status strip, while more than one is.
+    void showSelectedCount();
 
     const core::TreeData* tree_;
     TreeModel* tree_model_;

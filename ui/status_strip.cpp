@@ -50,7 +50,7 @@ QString tooltipText(const QStringList& lines) {
 
 StatusStrip::StatusStrip(QWidget* parent)
     : QStatusBar(parent), console_line_(new ShorteningLabel(Qt::ElideRight)),
-      unsaved_changes_(new ShorteningLabel(Qt::ElideMiddle)) {
+      rows_selected_(new QLabel), unsaved_changes_(new ShorteningLabel(Qt::ElideMiddle)) {
     setSizeGripEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     console_line_->setObjectName(QStringLiteral("consoleLine"));
@@ -58,7 +58,11 @@ StatusStrip::StatusStrip(QWidget* parent)
     console_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     unsaved_changes_->setObjectName(QStringLiteral("unsavedChanges"));
     unsaved_changes_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rows_selected_->setObjectName(QStringLiteral("rowsSelected"));
+    rows_selected_->setTextFormat(Qt::PlainText);
+    rows_selected_->hide();
     addWidget(console_line_, 1);
+    addPermanentWidget(rows_selected_);
     addPermanentWidget(unsaved_changes_);
     setAccessibleName(QStringLiteral("Console messages"));
 
@@ -115,6 +119,16 @@ void StatusStrip::showCaptureStatus(std::string_view text) {
 
 void StatusStrip::showUnsavedChanges(std::string_view text) {
     unsaved_changes_->setText(qtPathText(text));
+}
+
+void StatusStrip::showRowsSelected(std::size_t count) {
+    if (count < 2) {
+        rows_selected_->hide();
+        rows_selected_->clear();
+        return;
+    }
+    rows_selected_->setText(QStringLiteral("%1 rows selected").arg(static_cast<qulonglong>(count)));
+    rows_selected_->show();
 }
 
 bool StatusStrip::event(QEvent* event) {
