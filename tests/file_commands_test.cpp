@@ -985,7 +985,8 @@ TEST_F(DropTest, FileFromOutsideKeepsItsPermissionBits) {
     fs::permissions(source, bits);
     start();
     core::Event event{"_DropFiles_", {}, {}};
-    event.drop = {0, 0, {}, {source}, card.key("Songs")};
+    event.drop.paths = {source};
+    event.drop.target_key = card.key("Songs");
     dispatch(event);
     EXPECT_EQ(fs::status(card.path("Songs/a.srq")).permissions(), bits);
     EXPECT_EQ(card.bytes("Songs/a.srq"), (Bytes{144, 60, 100}));
