@@ -62,6 +62,10 @@ constexpr std::array DISPATCH_TABLE = std::to_array<DispatchEntry>({
     {.key = events::SELECT_SAME_KIND,
      .handler = rows::selectSameKind,
      .on_capture = OnCapture::LeavesRunning},
+    {.key = events::CUT_ROWS, .handler = rows::cutRows},
+    // Only reads the rows.
+    {.key = events::COPY_ROWS, .handler = rows::copyRows, .on_capture = OnCapture::LeavesRunning},
+    {.key = events::PASTE_ROWS, .handler = rows::pasteRows},
     {.key = events::EXPORT_MIDI_FILE,
      .handler = rows::exportMidiFile,
      .on_capture = OnCapture::LeavesRunning},

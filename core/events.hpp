@@ -30,6 +30,10 @@ inline constexpr std::string_view TRANSFORM_ROWS = "_TransformRows_";
 // The commands for the whole selection of rows: the list's context menu and keys.
 inline constexpr std::string_view DELETE_SELECTED_ROWS = "_DeleteSelectedRows_";
 inline constexpr std::string_view SELECT_SAME_KIND = "_SelectSameKind_";
+// The clipboard's commands on the selected rows: the list's context menu and keys.
+inline constexpr std::string_view CUT_ROWS = "_CutRows_";
+inline constexpr std::string_view COPY_ROWS = "_CopyRows_";
+inline constexpr std::string_view PASTE_ROWS = "_PasteRows_";
 
 // The two buttons without a key raise their captions.
 inline constexpr std::string_view QUIT = "Quit";

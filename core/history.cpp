@@ -270,6 +270,9 @@ std::vector<std::size_t> rowsSelectedAfter(const RowChange& change, bool undone)
     if (const auto* erased = std::get_if<row_change::EraseRows>(&change); erased && undone) {
         return positionsOf(erased->runs);
     }
+    if (const auto* inserted = std::get_if<row_change::InsertRun>(&change); inserted && !undone) {
+        return positionsOf(RowRuns{RowRun{inserted->position, inserted->rows.size()}});
+    }
     if (const auto* move = std::get_if<row_change::MoveRows>(&change)) {
         return undone ? positionsOf(move->from)
                       : positionsOf(RowRuns{RowRun{move->to, rowCount(move->from)}});

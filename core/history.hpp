@@ -95,7 +95,7 @@ using RowChange = std::variant<row_change::Insert, row_change::Erase, row_change
 std::size_t heldBytes(const RowChange& change);
 
 // The rows a change of several rows leaves selected, once made or once undone: the rows it put
-// back or moved. Empty for a change of one row, whose place undo and redo return.
+// in, put back or moved. Empty for a change of one row, whose place undo and redo return.
 std::vector<std::size_t> rowsSelectedAfter(const RowChange& change, bool undone);
 
 // Undo and redo of the changes made to the loaded row list.

@@ -2,6 +2,7 @@
 
 #include "core/history.hpp"
 #include "core/paths.hpp"
+#include "midi/clipboard.hpp"
 #include "midi/transform.hpp"
 #include "rows/row_editor.hpp"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <variant>
 
 namespace rows {
 namespace {
@@ -76,6 +78,55 @@ bool sameKind(const midi::Row& a, const midi::Row& b) {
     return std::get<midi::MarkerRow>(a).marker == std::get<midi::MarkerRow>(b).marker;
 }
 
+// Takes the chosen rows (ascending, in the list) out in one undo step, the row after them, or
+// the last, left selected.
+void eraseAndRecord(core::Context& context, std::span<const std::size_t> chosen) {
+    auto& rows = context.state.listbox_data;
+    core::RowRuns runs = core::runsOf(chosen);
+    midi::RowList taken = core::takeRows(rows, runs);
+    context.state.history.record(core::row_change::EraseRows{std::move(runs), std::move(taken)});
+    std::optional<std::size_t> next;
+    if (!rows.empty()) {
+        next = std::min(chosen.front(), rows.size() - 1);
+    }
+    context.views.refreshList(next);
+}
+
+// Puts the chosen rows (ascending, in the list) on the clipboard in both its forms.
+void putOnClipboard(core::Context& context, std::span<const std::size_t> chosen) {
+    const midi::RowList& rows = context.state.listbox_data;
+    midi::RowList apart;
+    std::span<const midi::Row> copied;
+    if (sideBySide(chosen)) {
+        copied = std::span(rows).subspan(chosen.front(), chosen.size());
+    } else {
+        apart.reserve(chosen.size());
+        for (const std::size_t position : chosen) {
+            apart.push_back(rows[position]);
+        }
+        copied = apart;
+    }
+    context.clipboard->put(midi::clipboardRows(copied), midi::clipboardText(copied));
+}
+
+// The rows the clipboard holds: its own form where it holds that, else what its text reads as.
+std::variant<midi::RowList, midi::UnreadableLine> rowsOnClipboard(const core::Context& context) {
+    if (context.clipboard == nullptr) {
+        return midi::RowList();
+    }
+    const core::ClipboardContent content = context.clipboard->get();
+    if (content.rows) {
+        // A form this version cannot read (a later one's, say) still has the text beside it.
+        if (auto rows = midi::readClipboardRows(*content.rows)) {
+            return std::move(*rows);
+        }
+    }
+    if (content.text) {
+        return midi::readClipboardText(*content.text);
+    }
+    return midi::RowList();
+}
+
 core::RowEditorPrefill prefillFor(const midi::CommandRow& row) {
     core::RowEditorPrefill prefill;
     prefill.channel = row.channel + 1;
@@ -119,6 +170,24 @@ std::string deleteQuestion(std::span<const std::size_t> rows) {
         return "Delete Rows " + rowNumber(rows.front()) + "-" + rowNumber(rows.back());
     }
     return "Delete " + std::to_string(rows.size()) + " Rows";
+}
+
+std::string unreadableLineMessage(const midi::UnreadableLine& line) {
+    // A paragraph of prose is one line: the popup shows its start.
+    constexpr std::size_t SHOWN = 40;
+    std::string_view text = line.text;
+    std::string ellipsis;
+    if (text.size() > SHOWN) {
+        std::size_t cut = SHOWN;
+        // Not inside a character of several UTF-8 bytes.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text = text.substr(0, cut);
+        ellipsis = "...";
+    }
+    return "Nothing pasted: line " + std::to_string(line.number) + " holds no bytes in hex (\"" +
+           std::string(text) + ellipsis + "\")";
 }
 
 std::optional<std::size_t> parseRowNumber(std::string_view answer, std::size_t row_count) {
@@ -249,15 +318,55 @@ void deleteSelectedRows(core::Context& context, const core::Event& event) {
     if (context.popups.yesNo(deleteQuestion(chosen)) != "Yes") {
         return;
     }
-    auto& rows = context.state.listbox_data;
-    core::RowRuns runs = core::runsOf(chosen);
-    midi::RowList taken = core::takeRows(rows, runs);
-    context.state.history.record(core::row_change::EraseRows{std::move(runs), std::move(taken)});
-    std::optional<std::size_t> next;
-    if (!rows.empty()) {
-        next = std::min(chosen.front(), rows.size() - 1);
+    eraseAndRecord(context, chosen);
+}
+
+void copyRows(core::Context& context, const core::Event& event) {
+    const std::vector<std::size_t> chosen = core::selectedRows(context.state, event);
+    if (chosen.empty()) {
+        context.popups.message("You must select a row to copy");
+        return;
     }
-    context.views.refreshList(next);
+    if (context.clipboard != nullptr) {
+        putOnClipboard(context, chosen);
+    }
+}
+
+void cutRows(core::Context& context, const core::Event& event) {
+    const std::vector<std::size_t> chosen = core::selectedRows(context.state, event);
+    if (chosen.empty()) {
+        context.popups.message("You must select a row to cut");
+        return;
+    }
+    // Rows are never taken out without being on the clipboard.
+    if (context.clipboard != nullptr) {
+        putOnClipboard(context, chosen);
+        eraseAndRecord(context, chosen);
+    }
+}
+
+void pasteRows(core::Context& context, const core::Event& event) {
+    if (!core::isMidiFileSelected(context.state)) {
+        context.popups.message(core::NO_COMMAND_FILE);
+        return;
+    }
+    auto pasted = rowsOnClipboard(context);
+    if (const auto* line = std::get_if<midi::UnreadableLine>(&pasted)) {
+        context.popups.message(unreadableLineMessage(*line));
+        return;
+    }
+    auto& run = std::get<midi::RowList>(pasted);
+    if (run.empty()) {
+        context.popups.message("The clipboard holds no rows to paste");
+        return;
+    }
+    auto& rows = context.state.listbox_data;
+    const std::vector<std::size_t> chosen = core::selectedRows(context.state, event);
+    const std::size_t position = chosen.empty() ? rows.size() : chosen.back() + 1;
+    const std::size_t count = run.size();
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), run.begin(), run.end());
+    context.state.history.record(core::row_change::InsertRun{position, std::move(run)});
+    refreshSelecting(context, position, count);
 }
 
 void selectSameKind(core::Context& context, const core::Event& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state.hpp"
+#include "midi/clipboard.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -28,6 +29,16 @@ void transformRows(core::Context& context, const core::Event& event);
 void deleteSelectedRows(core::Context& context, const core::Event& event);
 void selectSameKind(core::Context& context, const core::Event& event);
 
+// The clipboard, each one undo step where it changes the list. Copy Rows puts the selected rows
+// on the clipboard as this program's own form and as text; Cut Rows does that and removes them,
+// without a question. Paste Rows puts the clipboard's rows in after the last selected row (at
+// the end when none is), titled by the reader, and selects them: the own form where the
+// clipboard holds it, else text in hex from any program; text with a line that holds no bytes
+// pastes nothing, and a popup names the line.
+void copyRows(core::Context& context, const core::Event& event);
+void cutRows(core::Context& context, const core::Event& event);
+void pasteRows(core::Context& context, const core::Event& event);
+
 // Keyboard commands on the row list. Moving by one moves a selected run of rows as a block, and
 // does nothing with rows apart selected.
 void moveRowUp(core::Context& context, const core::Event& event);
@@ -53,6 +64,10 @@ std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::str
 // What Delete Selected Rows asks about rows (ascending): "Delete Row 3", "Delete Rows 3-5" for
 // rows side by side, "Delete 4 Rows" for rows apart.
 std::string deleteQuestion(std::span<const std::size_t> rows);
+
+// What Paste Rows says of a line of text that holds no bytes, the line cut short when long:
+// "Nothing pasted: line 3 holds no bytes in hex (\"hello\")".
+std::string unreadableLineMessage(const midi::UnreadableLine& line);
 
 // The Move Row answer: a string of decimal digits and nothing else naming a row number from 1
 // to row_count, or nothing. Digit strings too long for any row number are out of range.

@@ -916,6 +916,10 @@ const MenuItem LIST_MENU[] = {
     {"Delete Selected Rows\tDel", "_DeleteSelectedRows_"},
     {"Select Same Kind\tCtrl+Shift+A", "_SelectSameKind_"},
     {"-", ""},
+    {"Cut Rows\tCtrl+X", "_CutRows_"},
+    {"Copy Rows\tCtrl+C", "_CopyRows_"},
+    {"Paste Rows\tCtrl+V", "_PasteRows_"},
+    {"-", ""},
     {"Undo\tCtrl+Z", "_Undo_"},
     {"Redo\tCtrl+Shift+Z", "_Redo_"},
     {"Find...\tCtrl+F", "_Find_"},
@@ -1021,7 +1025,10 @@ TEST_F(MainWindow, UndoAndRedoItemsAreEnabledOnlyWhenThereIsSomethingToUndoOrRed
                                        "_ExportMidiFile_",
                                        "_TransformRows_",
                                        "_DeleteSelectedRows_",
-                                       "_SelectSameKind_"};
+                                       "_SelectSameKind_",
+                                       "_CutRows_",
+                                       "_CopyRows_",
+                                       "_PasteRows_"};
     const auto with = [&others](const char* event) {
         std::set<std::string> events = others;
         events.insert(event);

@@ -9,6 +9,7 @@
 #include "sample_card.hpp"
 #include "scripted_popups.hpp"
 #include "temp_card.hpp"
+#include "ui/clipboard.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
 #include "ui/tree_model.hpp"
@@ -36,6 +37,7 @@ struct WindowHarness {
     TempCard card;
     core::EditorState state;
     ScriptedPopups popups; // what the handlers see unless the real popups are shown
+    ui::QtClipboard clipboard;
     std::ostringstream console;
 
     WindowHarness() = default;
@@ -69,7 +71,8 @@ struct WindowHarness {
             real_popups_ = std::make_unique<app::FocusReturningPopups>(*qt_popups_, window_.get());
             answering = real_popups_.get();
         }
-        context_ = std::make_unique<core::Context>(state, *answering, *window_, console);
+        context_ = std::make_unique<core::Context>(state, *answering, *window_, console, nullptr,
+                                                   &clipboard);
         window_->setEventHandler(
             [this](const std::string& key) { app::dispatch(*context_, window_->eventFor(key)); });
         window_->show();
