@@ -48,7 +48,7 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
                 several.push_back(row);
             }
         }
-        switch (random() % 10) {
+        switch (random() % 12) {
         case 0:
             popups.edited = {std::get<midi::CommandRow>(rows::composeRow(
                 {static_cast<int>(random() % 7), std::to_string(random() % 128), "1", 1}))};
@@ -100,6 +100,18 @@ TEST_F(HistoryTest, UndoAndRedoWalkALongRandomSequenceOfRowCommands) {
             dispatch(drop);
             break;
         }
+        case 9:
+            press("_CutRows_", several);
+            break;
+        case 10:
+            // Copy Rows changes no row and is no step; now and then another program copies
+            // text in between, hex or words.
+            press("_CopyRows_", several);
+            if (random() % 4 == 0) {
+                clipboard.putText(random() % 2 ? "B0 07 64\r\nC0 05\r\n" : "volume up");
+            }
+            press("_PasteRows_", selection);
+            break;
         default:
             // A block by one; also Select Same Kind, which changes no row and is no step.
             press("_SelectSameKind_", selection);

@@ -280,6 +280,11 @@ struct RowStep {
     std::vector<std::size_t> drop_rows; // several rows dragged together
     // The rows the list shows selected afterwards, where the step says which.
     std::optional<std::vector<std::size_t>> shown_selected;
+    // Text another program copies before a paste, and the bytes its lines hold; none: the
+    // clipboard holds what the last copy or cut put there.
+    std::optional<std::string> copied_text;
+    Bytes copied_bytes;
+    bool unreadable = false; // a line of the text holds no bytes
 };
 
 using RowCommand = SoakCommand<RowSoak, RowStep, midi::RowList>;
@@ -427,6 +432,85 @@ void runWithItsAnswer(RowSoak& soak, const RowStep& step, std::string_view key) 
         soak.popups.answers.push_back(step.answer);
     }
     soak.press(key, step.selection);
+}
+
+// The clipboard as the model has it: the rows the last copy or cut put there, as the reader reads
+// their bytes (a paste titles them so), or those of the text another program copied since; none
+// when a line of that text holds no bytes. Each run starts with it empty.
+std::optional<midi::RowList> model_clipboard;
+
+// The selected rows in the list in list order, each once, as a command on the whole selection
+// takes them: a click and a Ctrl+click may have selected them in any order.
+std::vector<std::size_t> chosenInOrder(const RowStep& step) {
+    auto chosen = chosenRows(step);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    return chosen;
+}
+
+// The chosen rows as a paste gives them back: read from their bytes.
+midi::RowList asPasted(const midi::RowList& rows, const std::vector<std::size_t>& chosen) {
+    midi::RowList copied;
+    for (const std::size_t row : chosen) {
+        copied.push_back(rows[row]);
+    }
+    return midi::parseMidiData(midi::encodeRows(copied));
+}
+
+// Text another program copies: hex of a few messages (either letter case, a label and a tab
+// before them now and then, CRLF or LF), now and then with a line of words, or nothing usable.
+void drawCopiedText(RowStep& step, StepDraws& random) {
+    const int kind = pick(random, 0, 5);
+    std::string text;
+    if (kind == 0) {
+        text = pick(random, 0, 1) == 0 ? "" : "3C 64\n";
+    } else {
+        const char* const digits =
+            pick(random, 0, 1) == 0 ? "0123456789ABCDEF" : "0123456789abcdef";
+        const std::string line_end = pick(random, 0, 1) == 0 ? "\n" : "\r\n";
+        for (int line = pick(random, 1, 3); line > 0; --line) {
+            const midi::Row row = randomRow(random);
+            const Bytes bytes = midi::encodeRows(std::span(&row, 1));
+            step.copied_bytes.insert(step.copied_bytes.end(), bytes.begin(), bytes.end());
+            if (pick(random, 0, 2) == 0) {
+                text += "label " + std::to_string(line) + "\t";
+            }
+            for (const std::uint8_t byte : bytes) {
+                text += {digits[byte >> 4], digits[byte & 0x0F], ' '};
+            }
+            text += line_end;
+        }
+        if (kind == 5) {
+            text += "turn it up" + line_end;
+            step.unreadable = true;
+        }
+    }
+    step.copied_text = std::move(text);
+}
+
+// Copy Rows or Cut Rows: the chosen rows on the model's clipboard, and for a cut out of the list.
+void referenceCopy(RowStep& step, midi::RowList& rows, bool cut) {
+    const auto chosen = chosenInOrder(step);
+    if (chosen.empty()) {
+        return; // the note that a row must be selected
+    }
+    step.popups = 0;
+    model_clipboard = asPasted(rows, chosen);
+    if (!cut) {
+        return;
+    }
+    for (auto row = chosen.rbegin(); row != chosen.rend(); ++row) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(*row));
+    }
+    step.shown_selected = rows.empty() ? std::vector<std::size_t>{}
+                                       : std::vector{std::min(chosen.front(), rows.size() - 1)};
+}
+
+void drawCopy(RowStep& step, StepDraws& random, std::string_view what) {
+    if (pick(random, 0, 1) == 0) {
+        drawSeveral(step, random);
+    }
+    step.text = describeSelection(what, step);
 }
 
 // The row commands, each as likely as the others.
@@ -803,11 +887,61 @@ const RowCommand ROW_COMMANDS[] = {
              }
              soak.press(key, step.selection);
          }},
+    {.key = core::events::CUT_ROWS,
+     .draw = [](RowStep& step, StepDraws& random) { drawCopy(step, random, "cut"); },
+     .apply = [](RowStep& step, midi::RowList& rows) { referenceCopy(step, rows, true); },
+     .run = [](RowSoak& soak, const RowStep& step,
+               std::string_view key) { soak.press(key, step.selection); }},
+    {.key = core::events::COPY_ROWS,
+     .draw = [](RowStep& step, StepDraws& random) { drawCopy(step, random, "copy"); },
+     .apply = [](RowStep& step, midi::RowList& rows) { referenceCopy(step, rows, false); },
+     .run = [](RowSoak& soak, const RowStep& step,
+               std::string_view key) { soak.press(key, step.selection); }},
+    {.key = core::events::PASTE_ROWS,
+     // What the last copy or cut put on the clipboard, or now and then another program's text,
+     // after the last selected row.
+     .draw =
+         [](RowStep& step, StepDraws& random) {
+             if (pick(random, 0, 1) == 0) {
+                 drawSeveral(step, random);
+             }
+             if (pick(random, 0, 2) == 0) {
+                 drawCopiedText(step, random);
+             }
+             step.text = step.copied_text ? "paste of text '" + *step.copied_text + "'"
+                                          : "paste of the clipboard";
+         },
+     .apply =
+         [](RowStep& step, midi::RowList& rows) {
+             if (step.copied_text) {
+                 model_clipboard = step.unreadable
+                                       ? std::nullopt
+                                       : std::optional(midi::parseMidiData(step.copied_bytes));
+             }
+             if (!model_clipboard || model_clipboard->empty()) {
+                 return; // the note that says why nothing was pasted
+             }
+             const midi::RowList& pasted = *model_clipboard;
+             step.popups = 0;
+             const auto chosen = chosenInOrder(step);
+             const std::size_t at = chosen.empty() ? rows.size() : chosen.back() + 1;
+             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), pasted.begin(),
+                         pasted.end());
+             step.shown_selected = blockFrom(at, pasted.size());
+         },
+     .run =
+         [](RowSoak& soak, const RowStep& step, std::string_view key) {
+             if (step.copied_text) {
+                 soak.clipboard.putText(*step.copied_text);
+             }
+             soak.press(key, step.selection);
+         }},
 };
 
 std::optional<SoakFailure> runRowSoak(const std::vector<StepDraws>& steps) {
     StepLog log(soakSeed());
     RowSoak soak;
+    model_clipboard = midi::RowList();
     soak.context.ports = &soak.fake;
     soak.fake.inputs = {"in"};
     // Start with a few rows, markers among them.
