@@ -12,9 +12,12 @@
 #include "midi/writer.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/tree_event.hpp"
+#include "ui/clipboard.hpp"
 #include "ui/main_window.hpp"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
@@ -81,6 +84,7 @@ midi::RowList readRows(const std::string& path) {
 struct Editor {
     core::EditorState state;
     bench::BenchPopups popups;
+    ui::QtClipboard clipboard; // the system's, through Qt, as the editor has it
     std::ostringstream console;
     std::unique_ptr<ui::MainWindow> window;
     std::unique_ptr<core::Context> context;
@@ -92,7 +96,8 @@ struct Editor {
         window = std::make_unique<ui::MainWindow>(state.STARTING_PATH, &state.treedata,
                                                   &state.listbox_data);
         window->show();
-        context = std::make_unique<core::Context>(core::Context{state, popups, *window, console});
+        context = std::make_unique<core::Context>(
+            core::Context{state, popups, *window, console, nullptr, &clipboard});
         QCoreApplication::processEvents();
     }
     QListView* listView() const { return window->findChild<QListView*>(QStringLiteral("_LIST_")); }
@@ -134,6 +139,18 @@ void BM_Read(benchmark::State& bench_state, std::size_t messages) {
         benchmark::DoNotOptimize(read.data());
     }
     bench_state.SetItemsProcessed(static_cast<std::int64_t>(rows) * bench_state.iterations());
+    bench_state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The read of a file made for one figure, as selecting it reads it.
+void BM_ReadFile(benchmark::State& bench_state, const std::string& (*file)()) {
+    const std::string& path = file();
+    std::size_t rows = 0;
+    for (auto _ : bench_state) {
+        const midi::RowList read = readRows(path);
+        rows = read.size();
+        benchmark::DoNotOptimize(read.data());
+    }
     bench_state.counters["rows"] = static_cast<double>(rows);
 }
 
@@ -404,6 +421,99 @@ void BM_UndoDeleteAllRows(benchmark::State& bench_state) {
     bench_state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Copy Rows and Paste Rows of 10^5 rows: the middle tenth of the 10^6-message file.
+constexpr std::size_t COPIED = 100'000;
+
+std::size_t firstCopied(const midi::RowList& rows) {
+    return (rows.size() - COPIED) / 2;
+}
+
+// A command file of the copied rows alone, as the writer writes them: the read of the same rows
+// is the measure of both commands, which make and read back their bytes and text.
+const std::string& copiedRowsFile() {
+    static const std::string path = [] {
+        const midi::RowList rows = readRows(commandFile());
+        const std::string file = (workFolder() / "copied-rows.srq").string();
+        bench::writeBytes(file,
+                          midi::encodeRows(std::span(rows).subspan(firstCopied(rows), COPIED)));
+        return file;
+    }();
+    return path;
+}
+
+// Selects rows first to first + count - 1 in the window, as Shift+click does.
+void selectRun(Editor& editor, std::size_t first, std::size_t count) {
+    QAbstractItemModel* model = editor.listView()->model();
+    const QItemSelection run(model->index(static_cast<int>(first), 0),
+                             model->index(static_cast<int>(first + count - 1), 0));
+    editor.listView()->selectionModel()->select(run, QItemSelectionModel::ClearAndSelect);
+}
+
+// Copy Rows of the 10^5 rows selected in the middle of 10^6, from the window's event to both
+// forms on the system clipboard. Its baseline is ReadCopied/100000.
+void BM_CopyRows(benchmark::State& bench_state) {
+    Editor& editor = rowEditor(MILLION);
+    selectRun(editor, firstCopied(editor.state.listbox_data), COPIED);
+    editor.repaint();
+    std::size_t text_bytes = 0;
+    for (auto _ : bench_state) {
+        rows::copyRows(*editor.context, editor.window->eventFor("bench"));
+        bench_state.PauseTiming();
+        const core::ClipboardContent content = editor.clipboard.get();
+        if (!content.rows || !content.text) {
+            bench_state.SkipWithError("the rows are not on the clipboard");
+            break;
+        }
+        text_bytes = content.text->size();
+        QGuiApplication::clipboard()->clear();
+        bench_state.ResumeTiming();
+    }
+    bench_state.counters["rows"] = static_cast<double>(COPIED);
+    bench_state.counters["text_bytes"] = static_cast<double>(text_bytes);
+}
+
+// Paste Rows of what Copy Rows put there, after the middle row of 10^6: the rows read back,
+// put in, recorded for undo, selected and drawn. Undo, untimed, takes them out for the next
+// round. With from_text, another program's copy of the same rows as text alone.
+void BM_PasteRows(benchmark::State& bench_state, bool from_text) {
+    Editor& editor = rowEditor(MILLION);
+    auto& state = editor.state;
+    // Paste Rows goes into a command file: the one the rows were read from.
+    state.selected_type = {std::string(core::FILE)};
+    state.selected_path = core::TreeKey(commandFile());
+    state.history.clear();
+    const std::size_t rows = state.listbox_data.size();
+    const std::size_t middle = rows / 2;
+    selectRun(editor, firstCopied(state.listbox_data), COPIED);
+    rows::copyRows(*editor.context, editor.window->eventFor("bench"));
+    if (from_text) {
+        const auto text = editor.clipboard.get().text.value_or("");
+        QGuiApplication::clipboard()->setText(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    selectRun(editor, middle, 1);
+    editor.repaint();
+    for (auto _ : bench_state) {
+        rows::pasteRows(*editor.context, editor.window->eventFor("bench"));
+        editor.repaint();
+        bench_state.PauseTiming();
+        if (state.listbox_data.size() != rows + COPIED ||
+            editor.window->selectedRowCount() != COPIED) {
+            static std::string why;
+            why = editor.popups.first_message.value_or("the rows were not pasted and selected");
+            bench_state.SkipWithError(why.c_str());
+        }
+        rows::undoRowChange(*editor.context, {});
+        state.history.clear();
+        selectRun(editor, middle, 1);
+        editor.repaint();
+        bench_state.ResumeTiming();
+    }
+    state.selected_path = state.STARTING_PATH;
+    QGuiApplication::clipboard()->clear();
+    bench_state.counters["rows"] = static_cast<double>(COPIED);
+}
+
 // The baseline: the same refresh done by refilling a widget list box with every row's line.
 void BM_RefillListWidget(benchmark::State& bench_state) {
     const midi::RowList rows = readRows(commandFile());
@@ -544,6 +654,10 @@ void registerAll() {
     RegisterBenchmark("TransformUndoStep/1000000", BM_TransformUndoStep)->Unit(ms);
     RegisterBenchmark("DeleteAllRows/1000000", BM_DeleteAllRows)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("UndoDeleteAllRows/1000000", BM_UndoDeleteAllRows)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("ReadCopied/100000", BM_ReadFile, &copiedRowsFile)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("CopyRows/100000", BM_CopyRows)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("PasteRows/100000", BM_PasteRows, false)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("PasteRowsText/100000", BM_PasteRows, true)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
     RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
     RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);

@@ -145,6 +145,24 @@ def main():
             f"the list {listed / 2**20:.1f} MiB", f"{held / listed:.2f}x", "<= 1.05x (once)",
             held <= 1.05 * listed)
 
+    # Copy Rows of 10^5 rows (both clipboard forms) and their Paste into the middle of 10^6
+    # rows, against a read of a file of the same rows; the paste of the same rows as another
+    # program's text alone is for reference.
+    copied = runs.get("ReadCopied/100000")
+    for name, figure, limit in (("CopyRows/100000", "Copy Rows, 10^5 rows", 1.0),
+                                ("PasteRows/100000", "Paste Rows, 10^5 into 10^6", 1.5),
+                                ("PasteRowsText/100000", "Paste Rows from text, 10^5", None)):
+        run = runs.get(name)
+        target = "-" if limit is None else f"<= {limit:g}x"
+        if run is None or run.get("error_occurred") or copied is None:
+            reason = run.get("error_message", "not run") if run else "not run"
+            add(figure, reason, "-", "-", target, None if limit is None else False)
+            continue
+        took = ms(run)
+        baseline = ms(copied)
+        add(figure, f"{took:.1f} ms", f"read {baseline:.1f} ms", f"{took / baseline:.2f}x",
+            target, None if limit is None else took <= limit * baseline)
+
     reload = ms(runs["ReloadTree/10000"])
     listing = ms(runs["ListCard/10000"])
     add("reloadTree 10^4 entries", f"{reload:.2f} ms", f"listing {listing:.2f} ms",
