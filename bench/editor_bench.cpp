@@ -459,12 +459,12 @@ void BM_CopyRows(benchmark::State& bench_state) {
     for (auto _ : bench_state) {
         rows::copyRows(*editor.context, editor.window->eventFor("bench"));
         bench_state.PauseTiming();
-        const core::ClipboardContent content = editor.clipboard.get();
-        if (!content.rows || !content.text) {
+        const auto text = editor.clipboard.text();
+        if (!editor.clipboard.rows() || !text) {
             bench_state.SkipWithError("the rows are not on the clipboard");
             break;
         }
-        text_bytes = content.text->size();
+        text_bytes = text->size();
         QGuiApplication::clipboard()->clear();
         bench_state.ResumeTiming();
     }
@@ -487,7 +487,7 @@ void BM_PasteRows(benchmark::State& bench_state, bool from_text) {
     selectRun(editor, firstCopied(state.listbox_data), COPIED);
     rows::copyRows(*editor.context, editor.window->eventFor("bench"));
     if (from_text) {
-        const auto text = editor.clipboard.get().text.value_or("");
+        const auto text = editor.clipboard.text().value_or("");
         QGuiApplication::clipboard()->setText(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }

@@ -199,13 +199,18 @@ std::optional<std::size_t> apply(midi::RowList& rows, RowChange& change, bool ba
             moveRowInList(rows, from, to);
             return std::optional(to);
         },
-        [&](const InsertRun& run) -> std::optional<std::size_t> {
+        [&](InsertRun& run) -> std::optional<std::size_t> {
+            const auto first = at(run.position);
+            const auto end = first + static_cast<std::ptrdiff_t>(run.count);
             if (backwards) {
-                rows.erase(at(run.position), at(run.position + run.rows.size()));
+                run.rows.assign(std::make_move_iterator(first), std::make_move_iterator(end));
+                rows.erase(first, end);
                 return nearestRow(rows, run.position == 0 ? 0 : run.position - 1);
             }
-            rows.insert(at(run.position), run.rows.begin(), run.rows.end());
-            return run.position + run.rows.size() - 1;
+            rows.insert(first, std::make_move_iterator(run.rows.begin()),
+                        std::make_move_iterator(run.rows.end()));
+            run.rows = midi::RowList();
+            return run.position + run.count - 1;
         },
         [&](EraseRows& erased) -> std::optional<std::size_t> {
             if (backwards) {
@@ -271,7 +276,7 @@ std::vector<std::size_t> rowsSelectedAfter(const RowChange& change, bool undone)
         return positionsOf(erased->runs);
     }
     if (const auto* inserted = std::get_if<row_change::InsertRun>(&change); inserted && !undone) {
-        return positionsOf(RowRuns{RowRun{inserted->position, inserted->rows.size()}});
+        return positionsOf(RowRuns{RowRun{inserted->position, inserted->count}});
     }
     if (const auto* move = std::get_if<row_change::MoveRows>(&change)) {
         return undone ? positionsOf(move->from)

@@ -62,9 +62,12 @@ struct Move {
     std::size_t to = 0;
 };
 
-// Rows put in one after another from position (what a capture put in).
+// Rows put in one after another from position (what a capture or a paste put in): count of them.
+// The step holds the rows only while the change is undone, when the list does not: either way
+// they are kept once, and neither the change nor its undo copies them.
 struct InsertRun {
     std::size_t position = 0;
+    std::size_t count = 0;
     midi::RowList rows;
 };
 

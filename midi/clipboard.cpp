@@ -1,5 +1,6 @@
 #include "midi/clipboard.hpp"
 
+#include "midi/huge_pages.hpp"
 #include "midi/reader.hpp"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace {
 constexpr std::string_view HEAD = "srq rows";
 constexpr std::uint8_t VERSION = 1;
 constexpr std::size_t HEAD_SIZE = HEAD.size() + 1;
+constexpr std::array MARKERS{Marker::Clock, Marker::Start, Marker::Continue, Marker::Stop,
+                             Marker::SPP};
 
 // A row's bytes as the writer writes them, and how many there are.
 struct RowBytes {
@@ -30,9 +33,9 @@ RowBytes bytesOf(const Row& row) {
     return {{status, command.data1, command.data2}, 3};
 }
 
-std::optional<MarkerRow> markerOfByte(std::uint8_t byte) {
-    for (const Marker marker :
-         {Marker::Clock, Marker::Start, Marker::Continue, Marker::Stop, Marker::SPP}) {
+// The marker row the reader makes of a byte, if it keeps that byte as one.
+std::optional<MarkerRow> markerOf(std::uint8_t byte) {
+    for (const Marker marker : MARKERS) {
         if (MarkerRow{marker}.byte() == byte) {
             return MarkerRow{marker};
         }
@@ -43,7 +46,7 @@ std::optional<MarkerRow> markerOfByte(std::uint8_t byte) {
 // Whether bytes are one row exactly as the writer writes it.
 bool isWrittenRow(std::span<const std::uint8_t> bytes) {
     if (bytes.size() == 1) {
-        return markerOfByte(bytes[0]).has_value();
+        return markerOf(bytes[0]).has_value();
     }
     const std::uint8_t status = bytes[0];
     if (status < 0x80 || status >= 0xF0 ||
@@ -52,20 +55,6 @@ bool isWrittenRow(std::span<const std::uint8_t> bytes) {
     }
     return std::all_of(bytes.begin() + 1, bytes.end(),
                        [](std::uint8_t byte) { return byte < 0x80; });
-}
-
-// The number of rows in the own form's rows part, or nothing when it is not that form.
-std::optional<std::size_t> countWrittenRows(std::span<const std::uint8_t> rows) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < rows.size(); ++count) {
-        const std::size_t size = rows[at];
-        if (size < 1 || size > 3 || rows.size() - at - 1 < size ||
-            !isWrittenRow(rows.subspan(at + 1, size))) {
-            return std::nullopt;
-        }
-        at += 1 + size;
-    }
-    return count;
 }
 
 constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
@@ -150,21 +139,26 @@ std::optional<RowList> readClipboardRows(std::span<const std::uint8_t> bytes) {
         return std::nullopt;
     }
     const auto written = bytes.subspan(HEAD_SIZE);
-    // Checked whole first: nothing is made of bytes that are refused in the end.
-    const auto count = countWrittenRows(written);
-    if (!count) {
-        return std::nullopt;
-    }
     RowList rows;
-    rows.reserve(*count);
-    TitleWriter titles;
+    // The most rows a rows part of that size holds (a marker takes two bytes, a message three
+    // or four), in huge pages where the system gives them, as the reader's.
+    rows.reserve(written.size() / 2);
+    adviseHugePages(rows.data(), rows.capacity() * sizeof(Row));
+    // A title takes some six times the bytes its row takes here: the writer's first block is
+    // sized to them all (up to a huge page) rather than grown from a short file's.
+    TitleWriter titles(written.size() * 6);
     for (std::size_t at = 0; at < written.size();) {
         const std::size_t size = written[at];
+        if (size < 1 || size > 3 || written.size() - at - 1 < size ||
+            !isWrittenRow(written.subspan(at + 1, size))) {
+            return std::nullopt;
+        }
         const auto row = written.subspan(at + 1, size);
         at += 1 + size;
-        if (row.size() == 1) {
-            rows.emplace_back(*markerOfByte(row[0]));
+        if (size == 1) {
+            rows.emplace_back(*markerOf(row[0]));
         } else {
+            // Titled by the reader's own call, as reading the bytes from a file titles them.
             rows.emplace_back(parseMidiMessage(row, titles));
         }
     }

@@ -100,13 +100,6 @@ Title::Title(const Title& other) noexcept
     detail::retain(block_);
 }
 
-Title::Title(Title&& other) noexcept
-    : block_(other.block_), offset_(other.offset_), length_(other.length_) {
-    other.block_ = nullptr;
-    other.offset_ = 0;
-    other.length_ = 0;
-}
-
 Title& Title::operator=(const Title& other) noexcept {
     if (this != &other) {
         detail::retain(other.block_);
@@ -115,16 +108,6 @@ Title& Title::operator=(const Title& other) noexcept {
         offset_ = other.offset_;
         length_ = other.length_;
     }
-    return *this;
-}
-
-// A swap: erasing or moving one of a million rows moves every row after it, and a swap costs
-// no reference count change, where releasing the old title here would cost an atomic step per
-// row. The source keeps this title's old text until it goes, which any value allows.
-Title& Title::operator=(Title&& other) noexcept {
-    std::swap(block_, other.block_);
-    std::swap(offset_, other.offset_);
-    std::swap(length_, other.length_);
     return *this;
 }
 

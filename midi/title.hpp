@@ -20,9 +20,23 @@ public:
     Title() noexcept = default;
     explicit Title(std::string_view text);
     Title(const Title& other) noexcept;
-    Title(Title&& other) noexcept;
     Title& operator=(const Title& other) noexcept;
-    Title& operator=(Title&& other) noexcept;
+    // The moves are written here, where a caller inlines them: an insert or an erase in the
+    // middle of a million rows moves half of them, and a call per row made Paste Rows' insert
+    // of 10^5 rows into 10^6 a sixth slower.
+    Title(Title&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)), offset_(std::exchange(other.offset_, 0)),
+          length_(std::exchange(other.length_, 0)) {}
+    // A swap: erasing or moving one of a million rows moves every row after it, and a swap
+    // costs no reference count change, where releasing the old title here would cost an atomic
+    // step per row. The source keeps this title's old text until it goes, which any value
+    // allows.
+    Title& operator=(Title&& other) noexcept {
+        std::swap(block_, other.block_);
+        std::swap(offset_, other.offset_);
+        std::swap(length_, other.length_);
+        return *this;
+    }
     ~Title();
 
     std::string_view view() const noexcept;

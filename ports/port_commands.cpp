@@ -254,11 +254,8 @@ void stopCapture(core::Context& context) {
     capture->input.reset();
     putInCapturedRows(context);
     if (capture->rows > 0) {
-        const auto first =
-            context.state.listbox_data.begin() + static_cast<std::ptrdiff_t>(capture->first_row);
-        context.state.history.record(core::row_change::InsertRun{
-            capture->first_row,
-            midi::RowList(first, first + static_cast<std::ptrdiff_t>(capture->rows))});
+        context.state.history.record(
+            core::row_change::InsertRun{capture->first_row, capture->rows, {}});
     }
     context.console << "Capture stopped: " << capture->rows << " rows, " << capture->sysex_left_out
                     << " system exclusive messages left out";

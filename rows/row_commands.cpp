@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <span>
 #include <string>
 #include <variant>
@@ -114,15 +115,14 @@ std::variant<midi::RowList, midi::UnreadableLine> rowsOnClipboard(const core::Co
     if (context.clipboard == nullptr) {
         return midi::RowList();
     }
-    const core::ClipboardContent content = context.clipboard->get();
-    if (content.rows) {
+    if (const auto own = context.clipboard->rows()) {
         // A form this version cannot read (a later one's, say) still has the text beside it.
-        if (auto rows = midi::readClipboardRows(*content.rows)) {
+        if (auto rows = midi::readClipboardRows(*own)) {
             return std::move(*rows);
         }
     }
-    if (content.text) {
-        return midi::readClipboardText(*content.text);
+    if (const auto text = context.clipboard->text()) {
+        return midi::readClipboardText(*text);
     }
     return midi::RowList();
 }
@@ -364,8 +364,9 @@ void pasteRows(core::Context& context, const core::Event& event) {
     const std::vector<std::size_t> chosen = core::selectedRows(context.state, event);
     const std::size_t position = chosen.empty() ? rows.size() : chosen.back() + 1;
     const std::size_t count = run.size();
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position), run.begin(), run.end());
-    context.state.history.record(core::row_change::InsertRun{position, std::move(run)});
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(position),
+                std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    context.state.history.record(core::row_change::InsertRun{position, count, {}});
     refreshSelecting(context, position, count);
 }
 

@@ -2,6 +2,7 @@
 // what the system's does: within a file, between files, and with text from other programs.
 #include "command_harness.hpp"
 #include "core/events.hpp"
+#include "core/history.hpp"
 #include "midi/clipboard.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
@@ -33,14 +34,14 @@ protected:
     std::vector<std::string> rows() const { return describe(state.listbox_data); }
     // The rows on the clipboard in the own form, and the text beside them.
     std::vector<std::string> clipboardRows() const {
-        const auto content = clipboard.get();
-        if (!content.rows) {
+        const auto own = clipboard.rows();
+        if (!own) {
             return {"(no rows)"};
         }
-        const auto read = midi::readClipboardRows(*content.rows);
+        const auto read = midi::readClipboardRows(*own);
         return read ? describe(*read) : std::vector<std::string>{"(refused)"};
     }
-    std::string clipboardText() const { return clipboard.get().text.value_or("(no text)"); }
+    std::string clipboardText() const { return clipboard.text().value_or("(no text)"); }
 };
 
 // ---- the three commands against a plain list
@@ -164,7 +165,7 @@ TEST_F(ClipboardCommandsTest, CopyRowsPutsBothFormsAndChangesNothing) {
     EXPECT_EQ(clipboardText(), "NoteOn:60 C3 100 CH:0\t90 3C 64\n"
                                "ProgramChange:5 CH:2\tC2 05\n"
                                "SPP\tF2\n");
-    EXPECT_EQ(clipboard.get().rows,
+    EXPECT_EQ(clipboard.rows(),
               midi::clipboardRows(midi::parseMidiData(Bytes{0x90, 60, 100, 0xC2, 5, 0xF2})));
     EXPECT_EQ(rows(), describe(midi::parseMidiData(SIX_ROWS)));
     EXPECT_FALSE(state.history.canUndo());
@@ -288,6 +289,18 @@ TEST_F(ClipboardCommandsTest, EachCommandSaysWhatItNeeds) {
                                       {"message", "You must select a row to cut"}}));
     EXPECT_EQ(clipboardText(), "NoteOn:60 C3 100 CH:0\t90 3C 64\n");
     EXPECT_FALSE(state.history.canUndo());
+}
+
+// The paste's undo step holds the pasted rows only while it is undone, when the list does not.
+TEST_F(ClipboardCommandsTest, PasteStepHoldsTheRowsOnlyWhileUndone) {
+    press(events::COPY_ROWS, ALL_SIX);
+    press(events::PASTE_ROWS, {5});
+    EXPECT_EQ(core::heldBytes(*state.history.nextUndo()), 0U);
+    press(events::UNDO);
+    EXPECT_GE(core::heldBytes(*state.history.nextRedo()), 6 * sizeof(midi::Row));
+    press(events::REDO);
+    EXPECT_EQ(core::heldBytes(*state.history.nextUndo()), 0U);
+    EXPECT_EQ(rows().size(), 12U);
 }
 
 // Cut Rows' text and rows are those of the rows it took out, which a paste puts back.

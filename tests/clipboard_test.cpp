@@ -46,26 +46,23 @@ const std::string TEXT = "NoteOn:60 C3 100 CH:0\t90 3C 64\n";
 
 TYPED_TEST(ClipboardContract, GivesBackWhatWasPut) {
     this->kind.clipboard.put(ROWS, TEXT);
-    const core::ClipboardContent content = this->kind.clipboard.get();
-    EXPECT_EQ(content.rows, ROWS);
-    EXPECT_EQ(content.text, TEXT);
+    EXPECT_EQ(this->kind.clipboard.rows(), ROWS);
+    EXPECT_EQ(this->kind.clipboard.text(), TEXT);
 }
 
 TYPED_TEST(ClipboardContract, AnotherProgramsCopyIsItsTextAlone) {
     this->kind.clipboard.put(ROWS, TEXT);
     const std::string text = "B0 07 64\t# Lautst\xC3\xA4rke\r\n";
     this->kind.otherProgramCopiesText(text);
-    const core::ClipboardContent content = this->kind.clipboard.get();
-    EXPECT_EQ(content.rows, std::nullopt);
-    EXPECT_EQ(content.text, text);
+    EXPECT_EQ(this->kind.clipboard.rows(), std::nullopt);
+    EXPECT_EQ(this->kind.clipboard.text(), text);
 }
 
 TYPED_TEST(ClipboardContract, AnotherProgramsImageHoldsNeitherRowsNorText) {
     this->kind.clipboard.put(ROWS, TEXT);
     this->kind.otherProgramCopiesAnImage();
-    const core::ClipboardContent content = this->kind.clipboard.get();
-    EXPECT_EQ(content.rows, std::nullopt);
-    EXPECT_EQ(content.text, std::nullopt);
+    EXPECT_EQ(this->kind.clipboard.rows(), std::nullopt);
+    EXPECT_EQ(this->kind.clipboard.text(), std::nullopt);
 }
 
 // Another editor running beside this one reads the rows off the same system clipboard.
@@ -73,7 +70,7 @@ TEST(SystemClipboardTest, AnotherEditorGetsTheRows) {
     ui::QtClipboard one;
     const ui::QtClipboard other;
     one.put(ROWS, TEXT);
-    EXPECT_EQ(other.get().rows, ROWS);
+    EXPECT_EQ(other.rows(), ROWS);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat(QStringLiteral("application/x-sorvane-rows")));

@@ -36,16 +36,25 @@ inline bool dispatchAsTheWindow(core::Context& context, RecordingViews& views,
 class MemoryClipboard : public core::Clipboard {
 public:
     void put(std::vector<std::uint8_t> rows, std::string text) override {
-        content_ = {std::move(rows), std::move(text)};
+        rows_ = std::move(rows);
+        text_ = std::move(text);
     }
-    core::ClipboardContent get() const override { return content_; }
+    std::optional<std::vector<std::uint8_t>> rows() const override { return rows_; }
+    std::optional<std::string> text() const override { return text_; }
     // Another program copies text.
-    void putText(std::string text) { content_ = {std::nullopt, std::move(text)}; }
+    void putText(std::string text) {
+        rows_.reset();
+        text_ = std::move(text);
+    }
     // Another program copies something that is not text (an image, say).
-    void clear() { content_ = {}; }
+    void clear() {
+        rows_.reset();
+        text_.reset();
+    }
 
 private:
-    core::ClipboardContent content_;
+    std::optional<std::vector<std::uint8_t>> rows_;
+    std::optional<std::string> text_;
 };
 
 // What a handler works with, for a test: the state, scripted popups, recording views, a

@@ -297,7 +297,7 @@ const HeldBytesCase HELD_BYTES_CASES[] = {
          for (int i = 0; i < 100; ++i) {
              rows.push_back(titled(titles.make("row " + std::to_string(i))));
          }
-         return core::RowChange{core::row_change::InsertRun{0, std::move(rows)}};
+         return core::RowChange{core::row_change::InsertRun{0, 100, std::move(rows)}};
      },
      WRITER_BLOCK + 100 * sizeof(midi::Row), WRITER_BLOCK + 100 * sizeof(midi::Row) + 64},
 };

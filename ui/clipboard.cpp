@@ -18,20 +18,21 @@ void QtClipboard::put(std::vector<std::uint8_t> rows, std::string text) {
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
-core::ClipboardContent QtClipboard::get() const {
-    core::ClipboardContent content;
+std::optional<std::vector<std::uint8_t>> QtClipboard::rows() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (data == nullptr) {
-        return content;
+    if (data == nullptr || !data->hasFormat(QLatin1String(ROWS_MIME_TYPE))) {
+        return std::nullopt;
     }
-    if (data->hasFormat(QLatin1String(ROWS_MIME_TYPE))) {
-        const QByteArray rows = data->data(QLatin1String(ROWS_MIME_TYPE));
-        content.rows.emplace(rows.begin(), rows.end());
+    const QByteArray rows = data->data(QLatin1String(ROWS_MIME_TYPE));
+    return std::vector<std::uint8_t>(rows.begin(), rows.end());
+}
+
+std::optional<std::string> QtClipboard::text() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr || !data->hasText()) {
+        return std::nullopt;
     }
-    if (data->hasText()) {
-        content.text = data->text().toStdString();
-    }
-    return content;
+    return data->text().toStdString();
 }
 
 } // namespace ui

@@ -13,7 +13,8 @@ inline constexpr char ROWS_MIME_TYPE[] = "application/x-sorvane-rows";
 class QtClipboard final : public core::Clipboard {
 public:
     void put(std::vector<std::uint8_t> rows, std::string text) override;
-    core::ClipboardContent get() const override;
+    std::optional<std::vector<std::uint8_t>> rows() const override;
+    std::optional<std::string> text() const override;
 };
 
 } // namespace ui
