@@ -69,14 +69,14 @@ struct Drop {
     // following it in their order.
     std::size_t row = 0;
     std::size_t target_row = 0;
-    // Every row dragged, in list order, when there were several; empty for one.
-    std::vector<std::size_t> rows;
     // The key of a file dragged within the tree.
     core::TreeKey dragged_key;
     // The paths of files dragged from another program.
     std::vector<std::string> paths;
     // The key of the tree node under the pointer; empty for the tree's empty space.
     core::TreeKey target_key;
+    // Every row dragged within the list, in list order, when there were several; empty for one.
+    std::vector<std::size_t> rows{};
 };
 
 // One event of the main window: the key of the widget that raised it (or a button's caption)

@@ -13,7 +13,7 @@ set -euo pipefail
 # through Ninja and ccache; the test and benchmark programs link with lld.
 editor=(cmake g++ ninja-build ccache pkg-config qt6-base-dev libgl-dev gzip librtmidi-dev
     libasound2-dev libjack-jackd2-dev)
-screenshots=(xvfb xauth xdotool imagemagick)
+screenshots=(xvfb xauth xdotool xclip imagemagick)
 # The unit tests, clang for the fuzzers, the formatting check, the tools that make and mount
 # FAT32 and exFAT card images, FUSE 3 for the file system of the power-cut tests, lintian for the
 # package check, and the accessibility bus

@@ -239,6 +239,12 @@ struct ButtonCase {
 };
 
 const ButtonCase BUTTON_CASES[] = {
+    {"new_row_still_at_the_end",
+     events::NEW_ROW,
+     std::nullopt,
+     midi::makeCommandRow("new", 144, 77, 1, 0),
+     {"editor", "new 176"},
+     "1 2 C 4 5 S 7 8 77"},
     {"move_row",
      events::MOVE_ROW,
      "1",
