@@ -514,6 +514,37 @@ void drawCopy(RowStep& step, StepDraws& random, std::string_view what) {
 }
 
 // The row commands, each as likely as the others.
+// Transform Rows' reference over the given positions: a note taken out of 0..127 refuses the
+// whole change, and the dialog, asked again, is cancelled.
+void referenceTransformAt(RowStep& step, midi::RowList& rows,
+                          const std::vector<std::size_t>& positions) {
+    midi::RowList transformed = rows;
+    for (const std::size_t at : positions) {
+        const auto row = referenceTransform(rows[at], step.transform.transform);
+        if (!row) {
+            step.refused = true;
+            break;
+        }
+        transformed[at] = *row;
+    }
+    if (step.refused) {
+        step.popups = 3;
+        step.text += ", refused";
+    } else {
+        rows = std::move(transformed);
+    }
+}
+
+void runTransform(RowSoak& soak, const RowStep& step, std::string_view key) {
+    if (step.asks) {
+        soak.popups.transforms.push_back(step.transform);
+    }
+    if (step.refused) {
+        soak.popups.transforms.push_back(std::nullopt);
+    }
+    soak.press(key, step.selection);
+}
+
 const RowCommand ROW_COMMANDS[] = {
     {.key = core::events::NEW_ROW,
      .draw =
@@ -719,32 +750,13 @@ const RowCommand ROW_COMMANDS[] = {
              if (!step.asks) {
                  return;
              }
-             midi::RowList transformed = rows;
-             for (std::size_t at = step.transform.from_row - 1;
-                  at < step.transform.to_row && !step.refused; ++at) {
-                 const auto row = referenceTransform(rows[at], step.transform.transform);
-                 step.refused = !row;
-                 if (row) {
-                     transformed[at] = *row;
-                 }
+             std::vector<std::size_t> positions;
+             for (std::size_t at = step.transform.from_row - 1; at < step.transform.to_row; ++at) {
+                 positions.push_back(at);
              }
-             if (step.refused) {
-                 step.popups = 3;
-                 step.text += ", refused";
-             } else {
-                 rows = std::move(transformed);
-             }
+             referenceTransformAt(step, rows, positions);
          },
-     .run =
-         [](RowSoak& soak, const RowStep& step, std::string_view key) {
-             if (step.asks) {
-                 soak.popups.transforms.push_back(step.transform);
-             }
-             if (step.refused) {
-                 soak.popups.transforms.push_back(std::nullopt);
-             }
-             soak.press(key, step.selection);
-         }},
+     .run = runTransform},
     {.key = core::events::DELETE_SELECTED_ROWS,
      .draw =
          [](RowStep& step, StepDraws& random) {
@@ -858,35 +870,15 @@ const RowCommand ROW_COMMANDS[] = {
              if (!step.asks) {
                  return;
              }
-             midi::RowList transformed = rows;
+             std::vector<std::size_t> positions;
              for (const std::size_t at : chosenRows(step)) {
-                 if (at + 1 < step.transform.from_row || at >= step.transform.to_row) {
-                     continue;
+                 if (at + 1 >= step.transform.from_row && at < step.transform.to_row) {
+                     positions.push_back(at);
                  }
-                 const auto row = referenceTransform(rows[at], step.transform.transform);
-                 if (!row) {
-                     step.refused = true;
-                     break;
-                 }
-                 transformed[at] = *row;
              }
-             if (step.refused) {
-                 step.popups = 3;
-                 step.text += ", refused";
-             } else {
-                 rows = std::move(transformed);
-             }
+             referenceTransformAt(step, rows, positions);
          },
-     .run =
-         [](RowSoak& soak, const RowStep& step, std::string_view key) {
-             if (step.asks) {
-                 soak.popups.transforms.push_back(step.transform);
-             }
-             if (step.refused) {
-                 soak.popups.transforms.push_back(std::nullopt);
-             }
-             soak.press(key, step.selection);
-         }},
+     .run = runTransform},
     {.key = core::events::CUT_ROWS,
      .draw = [](RowStep& step, StepDraws& random) { drawCopy(step, random, "cut"); },
      .apply = [](RowStep& step, midi::RowList& rows) { referenceCopy(step, rows, true); },
