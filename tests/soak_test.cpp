@@ -535,6 +535,11 @@ void referenceTransformAt(RowStep& step, midi::RowList& rows,
     }
 }
 
+// A step's run for a command that asks nothing: the command pressed with the step's selection.
+void runPressed(RowSoak& soak, const RowStep& step, std::string_view key) {
+    soak.press(key, step.selection);
+}
+
 void runTransform(RowSoak& soak, const RowStep& step, std::string_view key) {
     if (step.asks) {
         soak.popups.transforms.push_back(step.transform);
@@ -794,8 +799,7 @@ const RowCommand ROW_COMMANDS[] = {
              }
              step.shown_selected = std::move(same);
          },
-     .run = [](RowSoak& soak, const RowStep& step,
-               std::string_view key) { soak.press(key, step.selection); }},
+     .run = runPressed},
     {.key = core::events::MOVE_ROW_UP,
      .draw =
          [](RowStep& step, StepDraws& random) {
@@ -803,8 +807,7 @@ const RowCommand ROW_COMMANDS[] = {
              step.text = describeSelection("ctrl+up", step);
          },
      .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, true); },
-     .run = [](RowSoak& soak, const RowStep& step,
-               std::string_view key) { soak.press(key, step.selection); }},
+     .run = runPressed},
     {.key = core::events::MOVE_ROW_DOWN,
      .draw =
          [](RowStep& step, StepDraws& random) {
@@ -812,8 +815,7 @@ const RowCommand ROW_COMMANDS[] = {
              step.text = describeSelection("ctrl+down", step);
          },
      .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, false); },
-     .run = [](RowSoak& soak, const RowStep& step,
-               std::string_view key) { soak.press(key, step.selection); }},
+     .run = runPressed},
     {.key = core::events::DROP_ROW,
      // Several rows dragged together onto a place; now and then from a list since changed.
      .draw =
@@ -882,13 +884,11 @@ const RowCommand ROW_COMMANDS[] = {
     {.key = core::events::CUT_ROWS,
      .draw = [](RowStep& step, StepDraws& random) { drawCopy(step, random, "cut"); },
      .apply = [](RowStep& step, midi::RowList& rows) { referenceCopy(step, rows, true); },
-     .run = [](RowSoak& soak, const RowStep& step,
-               std::string_view key) { soak.press(key, step.selection); }},
+     .run = runPressed},
     {.key = core::events::COPY_ROWS,
      .draw = [](RowStep& step, StepDraws& random) { drawCopy(step, random, "copy"); },
      .apply = [](RowStep& step, midi::RowList& rows) { referenceCopy(step, rows, false); },
-     .run = [](RowSoak& soak, const RowStep& step,
-               std::string_view key) { soak.press(key, step.selection); }},
+     .run = runPressed},
     {.key = core::events::PASTE_ROWS,
      // What the last copy or cut put on the clipboard, or now and then another program's text,
      // after the last selected row.
