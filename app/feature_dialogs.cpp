@@ -30,6 +30,10 @@ std::optional<core::Answer> runFeatureDialog(const core::Request& request, QWidg
         [parent](const core::TransformRequest& transform_request) {
             return answered(rows::runTransformDialog(transform_request, parent));
         },
+        [](const core::FindInCardRequest&) -> std::optional<core::Answer> { return std::nullopt; },
+        [](const core::TransformFilesRequest&) -> std::optional<core::Answer> {
+            return std::nullopt;
+        },
     };
     return std::visit(run, request);
 }

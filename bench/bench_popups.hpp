@@ -76,6 +76,12 @@ private:
     static std::optional<core::Answer> answerFeature(const core::PortsRequest&) {
         return std::nullopt;
     }
+    static std::optional<core::Answer> answerFeature(const core::FindInCardRequest&) {
+        return std::nullopt;
+    }
+    static std::optional<core::Answer> answerFeature(const core::TransformFilesRequest&) {
+        return std::nullopt;
+    }
     std::optional<core::Answer> answerFeature(const core::TransformRequest& request) {
         if (given_transform) {
             return *given_transform;

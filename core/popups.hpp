@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/card_request.hpp"
 #include "core/ports_request.hpp"
 #include "core/transform_request.hpp"
 #include "midi/rows.hpp"
@@ -29,7 +30,8 @@ struct RowEditorPrefill {
 
 // The feature dialogs, one request for each; each request names its answer, declared beside
 // it. A new dialog is one more alternative here, run by app::runFeatureDialog.
-using Request = std::variant<PortsRequest, TransformRequest>;
+using Request =
+    std::variant<PortsRequest, TransformRequest, FindInCardRequest, TransformFilesRequest>;
 
 template <class> struct AnswersTo;
 template <class... Requests> struct AnswersTo<std::variant<Requests...>> {

@@ -3,9 +3,11 @@
 #include "midi/rows.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 namespace midi {
 
@@ -69,5 +71,19 @@ TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& tr
 // stay as they are, whatever the transform would make of them.
 TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& transform,
                                std::span<const std::size_t> only);
+
+// The transform made to raw command bytes in place: each message it changes gets its new bytes
+// where its old ones stood, a status byte that running status shares changing for every message
+// that shares it alike (they share its channel). Every other byte stays as it is: system
+// exclusive, song position's data bytes, running status, bytes the reader drops.
+struct TransformedBytes {
+    std::vector<std::uint8_t> bytes;
+    std::size_t changed = 0; // rows, as parseMidiData reads them, whose bytes changed
+};
+
+// NoteOutOfRange's offset is the row's position among the rows parseMidiData reads.
+using BytesOutcome = std::variant<TransformedBytes, NoteOutOfRange>;
+
+BytesOutcome transformBytes(std::span<const std::uint8_t> data, const RowTransform& transform);
 
 } // namespace midi

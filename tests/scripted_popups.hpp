@@ -42,6 +42,13 @@ public:
     std::deque<std::optional<core::TransformChoice>> transforms; // "Transform Rows..." answers
     std::vector<core::TransformChoice> transform_proposals;      // what each one opened with
     std::vector<bool> selected_only_offers; // whether each one offered "Selected rows only"
+    // "Find in Card" answers: the query the person runs and which of its hits they open (from
+    // 0). The dialog searches the request's files as the real one does and answers that hit;
+    // nothing closes it without one.
+    std::deque<std::optional<std::pair<core::CardQuery, std::size_t>>> card_finds;
+    std::vector<core::FindInCardRequest> card_find_requests;
+    std::deque<std::optional<core::TransformFilesChoice>> file_transforms; // "Transform Files..."
+    std::vector<core::TransformFilesRequest> file_transform_requests;
     // A wait polls until the work is over, or until it has polled this often and the person
     // cancels.
     std::optional<int> cancel_wait_after_polls;
@@ -152,6 +159,34 @@ private:
         transform_proposals.push_back(request.proposed);
         selected_only_offers.push_back(request.offers_selected_only);
         return next(transforms, "transform dialog");
+    }
+    std::optional<core::Answer> answerFeature(const core::FindInCardRequest& request) {
+        calls.push_back({"find in card", request.folder.text()});
+        card_find_requests.push_back(request);
+        if (card_finds.empty()) {
+            ADD_FAILURE() << "find in card dialog opened without a scripted choice";
+            return std::nullopt;
+        }
+        auto find = std::move(card_finds.front());
+        card_finds.pop_front();
+        if (!find) {
+            return std::nullopt;
+        }
+        std::vector<core::CardHit> hits;
+        core::CardProgress progress;
+        core::searchFiles(request.files, find->first,
+                          [&](core::CardHit hit) { hits.push_back(std::move(hit)); }, progress, {});
+        if (find->second >= hits.size()) {
+            ADD_FAILURE() << "find in card found " << hits.size() << " hits, hit " << find->second
+                          << " asked for";
+            return std::nullopt;
+        }
+        return core::Answer(core::FindInCardChoice{find->first, hits[find->second]});
+    }
+    std::optional<core::Answer> answerFeature(const core::TransformFilesRequest& request) {
+        calls.push_back({"transform files", request.folder.text()});
+        file_transform_requests.push_back(request);
+        return next(file_transforms, "transform files dialog");
     }
     template <class Chosen>
     static std::optional<core::Answer> next(std::deque<std::optional<Chosen>>& queue,
