@@ -7,6 +7,7 @@
 #include "ports/syx_commands.hpp"
 #include "rows/row_commands.hpp"
 #include "tree/card_backup_command.hpp"
+#include "tree/card_commands.hpp"
 #include "tree/file_commands.hpp"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ constexpr std::array DISPATCH_TABLE = std::to_array<DispatchEntry>({
     {.key = events::COPY_FILE, .handler = tree::copyFile},
     {.key = events::DELETE_FILE, .handler = tree::deleteFile},
     {.key = events::IMPORT_MIDI_FILE, .handler = tree::importMidiFile},
+    {.key = events::FIND_IN_CARD, .handler = tree::findInCard},
+    {.key = events::TRANSFORM_FILES, .handler = tree::transformFiles},
     // Only reads the card and the rows stay as they are.
     {.key = events::BACK_UP_CARD,
      .handler = tree::backUpCard,

@@ -8,7 +8,4 @@ namespace app {
 // the file's rows (or emptied for any other file) and the list box refilled.
 void onTreeEvent(core::Context& context, const core::Event& event);
 
-// The second half of the tree event on its own.
-void loadListForSelection(core::Context& context);
-
 } // namespace app

@@ -69,6 +69,9 @@ inline constexpr std::string_view EXPORT_MIDI_FILE = "_ExportMidiFile_";
 
 // The whole card copied elsewhere: the tree's context menu.
 inline constexpr std::string_view BACK_UP_CARD = "_BackUpCard_";
+// Every command file under a folder at once: the tree's context menu, and a key for the find.
+inline constexpr std::string_view FIND_IN_CARD = "_FindInCard_";
+inline constexpr std::string_view TRANSFORM_FILES = "_TransformFiles_";
 
 // Raised by a drop: a row within the list, a file within the tree, files from another program
 // onto the tree.

@@ -1,8 +1,10 @@
 #include "core/state.hpp"
 
+#include "core/files.hpp"
 #include "core/paths.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace core {
 namespace {
@@ -61,6 +63,41 @@ void selectNewFile(Context& context, const TreeKey& key) {
     context.views.revealTreeNodeLater(key);
     context.console << "Not opened, to keep the unsaved changes of "
                     << baseName(context.state.rows_file_path) << ": " << key << '\n';
+}
+
+void loadRows(Context& context, const TreeKey& file) {
+    auto& state = context.state;
+    std::optional<FileError> error;
+    if (extensionOf(baseName(file)) == COMMAND_EXTENSION) {
+        auto result = parseMidiFile(file);
+        if (!result.error) {
+            context.console << "MIDI commands read: " << result.rows.size() << '\n';
+        }
+        // An unreadable file leaves no rows, so a later Save File cannot write the previous
+        // file's rows into this one.
+        state.listbox_data = std::move(result.rows);
+        error = std::move(result.error);
+    } else {
+        context.console << "Cannot edit SYX files\n";
+        state.listbox_data.clear();
+    }
+    state.history.clear();
+    state.rows_file_path = file;
+    const auto shown = std::exchange(state.row_to_show, std::nullopt);
+    std::optional<std::size_t> selected;
+    if (shown && shown->file == file && shown->row < state.listbox_data.size()) {
+        selected = shown->row;
+    }
+    context.views.refreshList(selected);
+    if (error) {
+        context.popups.message(error->text());
+    }
+}
+
+void loadListForSelection(Context& context) {
+    if (isFileSelected(context.state)) {
+        loadRows(context, context.state.selected_path);
+    }
 }
 
 bool captureWaiting(const EditorState& state) {

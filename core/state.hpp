@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/card_request.hpp"
 #include "core/clipboard.hpp"
 #include "core/history.hpp"
 #include "core/input_queue.hpp"
@@ -44,6 +45,13 @@ struct MidiSession {
     std::size_t sends_left_running = 0;
 };
 
+// A row to select once the list holds the rows of its file: an opened search hit, whose file
+// the tree selects after the event that chose it.
+struct RowToShow {
+    core::TreeKey file;
+    std::size_t row = 0;
+};
+
 // Everything a run keeps between events. One instance, owned by start-up.
 struct EditorState {
     // The root folder the tree shows.
@@ -59,6 +67,10 @@ struct EditorState {
     core::TreeKey rows_file_path;
     // The text the last find looked for.
     std::string find_text;
+    std::optional<RowToShow> row_to_show;
+    // What the last Find in Card and Transform Files asked: the next ones start from it.
+    core::CardQuery card_query;
+    core::TransformFilesChoice file_transform;
     MidiSession midi;
 };
 
@@ -128,6 +140,14 @@ core::TreeKey folderOfSelection(const EditorState& state);
 // shown in the tree and the console says where it is: rows the user made are never dropped
 // without a question, and a command is no question.
 void selectNewFile(Context& context, const TreeKey& key);
+
+// Replaces the row list by the rows of file (a command file's rows, none for any other file,
+// with "Cannot edit SYX files"), which the list then holds, its history cleared, and shows it;
+// a row to show in that file is selected. An unreadable file leaves no rows and a popup.
+void loadRows(Context& context, const TreeKey& file);
+
+// The second half of the tree event: when a file is selected, its rows loaded into the list.
+void loadListForSelection(Context& context);
 
 // Whether a running capture holds something for the window to take: the window asks every
 // CAPTURE_WATCH_INTERVAL, since the input's thread may not wake it. Rows appear a moment after

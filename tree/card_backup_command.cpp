@@ -48,19 +48,19 @@ std::string reportIncomplete(core::Context& context, const core::BackupResult& r
 
 } // namespace
 
-void backUpCard(core::Context& context, const core::Event& /*event*/) {
+bool backUpWholeCard(core::Context& context) {
     const core::TreeKey& root = context.state.STARTING_PATH;
     const auto folder = context.popups.chooseFolder("Folder to put the backup of the card in", "");
     if (!folder) {
-        return;
+        return false;
     }
     if (!isFolder(*folder)) {
         context.popups.message("You must provide an existing destination folder");
-        return;
+        return false;
     }
     if (core::isInsideFolder(*folder, core::wholeCard(root))) {
         context.popups.message("A backup cannot go inside the card: " + *folder);
-        return;
+        return false;
     }
     const core::PathText copy = core::freeBackupPath(*folder, core::backupFolderName(localNow()));
     context.console << "Back up card " << root << ' ' << copy << '\n';
@@ -88,11 +88,11 @@ void backUpCard(core::Context& context, const core::Event& /*event*/) {
     } // the worker is joined here, its copy removed when it stopped
     if (result.error) {
         context.popups.message(result.error->text());
-        return;
+        return false;
     }
     if (result.stopped) {
         context.console << "Back-up cancelled: nothing was kept\n";
-        return;
+        return false;
     }
     std::string incomplete;
     if (result.missing.empty()) {
@@ -108,6 +108,11 @@ void backUpCard(core::Context& context, const core::Event& /*event*/) {
     if (!incomplete.empty()) {
         context.popups.message(incomplete);
     }
+    return incomplete.empty();
+}
+
+void backUpCard(core::Context& context, const core::Event& /*event*/) {
+    backUpWholeCard(context);
 }
 
 } // namespace tree

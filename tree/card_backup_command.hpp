@@ -15,6 +15,9 @@ namespace tree {
 // names the file and the system's message.
 void backUpCard(core::Context& context, const core::Event& event);
 
+// Back Up Card's copy, asked for and reported as it does: true once a complete copy stands.
+bool backUpWholeCard(core::Context& context);
+
 // The most missing entries the popup of an incomplete backup lists; the console lists them all.
 inline constexpr std::size_t BACKUP_POPUP_MISSING_LINES = 10;
 
