@@ -96,10 +96,6 @@ void addCommandFiles(const TreeData& tree, std::size_t folder, std::vector<TreeK
     }
 }
 
-std::string counted(std::size_t count, std::string_view one) {
-    return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
-}
-
 } // namespace
 
 std::span<const RowKind> rowKinds() {
@@ -160,9 +156,13 @@ std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     return below;
 }
 
+std::string countedText(std::size_t count, std::string_view one) {
+    return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
+}
+
 std::string foundText(const CardSearchSummary& summary) {
-    return "Found " + counted(summary.rows, "row") + " in " +
-           counted(summary.files_with_hits, "file");
+    return "Found " + countedText(summary.rows, "row") + " in " +
+           countedText(summary.files_with_hits, "file");
 }
 
 CardSearchSummary searchFiles(std::span<const TreeKey> files, const CardQuery& query,
