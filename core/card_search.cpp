@@ -145,9 +145,12 @@ std::vector<TreeKey> commandFilesUnder(const TreeData& tree, const TreeKey& fold
 std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     std::string_view text = key;
     const std::string_view top = root;
-    if (text.starts_with(top) && text.size() > top.size()) {
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    // "/card/syx2" begins with "/card/syx" and is no folder below it.
+    if (text.starts_with(top) && text.size() > top.size() &&
+        (separator(text[top.size()]) || (!top.empty() && separator(top.back())))) {
         text.remove_prefix(top.size());
-        while (!text.empty() && (text.front() == '/' || text.front() == '\\')) {
+        while (!text.empty() && separator(text.front())) {
             text.remove_prefix(1);
         }
     }
