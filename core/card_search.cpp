@@ -96,10 +96,6 @@ void addCommandFiles(const TreeData& tree, std::size_t folder, std::vector<TreeK
     }
 }
 
-std::string counted(std::size_t count, std::string_view one) {
-    return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
-}
-
 } // namespace
 
 std::span<const RowKind> rowKinds() {
@@ -149,9 +145,12 @@ std::vector<TreeKey> commandFilesUnder(const TreeData& tree, const TreeKey& fold
 std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     std::string_view text = key;
     const std::string_view top = root;
-    if (text.starts_with(top) && text.size() > top.size()) {
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    // "/card/syx2" begins with "/card/syx" and is no folder below it.
+    if (text.starts_with(top) && text.size() > top.size() &&
+        (separator(text[top.size()]) || (!top.empty() && separator(top.back())))) {
         text.remove_prefix(top.size());
-        while (!text.empty() && (text.front() == '/' || text.front() == '\\')) {
+        while (!text.empty() && separator(text.front())) {
             text.remove_prefix(1);
         }
     }
@@ -160,9 +159,13 @@ std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     return below;
 }
 
+std::string countedText(std::size_t count, std::string_view one) {
+    return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
+}
+
 std::string foundText(const CardSearchSummary& summary) {
-    return "Found " + counted(summary.rows, "row") + " in " +
-           counted(summary.files_with_hits, "file");
+    return "Found " + countedText(summary.rows, "row") + " in " +
+           countedText(summary.files_with_hits, "file");
 }
 
 CardSearchSummary searchFiles(std::span<const TreeKey> files, const CardQuery& query,

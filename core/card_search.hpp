@@ -98,6 +98,9 @@ struct CardSearchSummary {
     bool stopped = false;
 };
 
+// "37 rows" and "1 row": the count and the word, made plural past one.
+std::string countedText(std::size_t count, std::string_view one);
+
 // "Found 37 rows in 12 files" ("1 row", "1 file" for one).
 std::string foundText(const CardSearchSummary& summary);
 

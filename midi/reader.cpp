@@ -5,7 +5,6 @@
 
 #include <array>
 #include <charconv>
-#include <optional>
 
 namespace midi {
 namespace {
@@ -34,21 +33,6 @@ private:
     std::array<char, 128> buffer_{};
     char* end_ = buffer_.data();
 };
-
-std::optional<Marker> realTimeMarker(std::uint8_t byte) {
-    switch (byte) {
-    case 248:
-        return Marker::Clock;
-    case 250:
-        return Marker::Start;
-    case 251:
-        return Marker::Continue;
-    case 252:
-        return Marker::Stop;
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace midi {
 namespace {
@@ -33,6 +34,32 @@ int changedVelocity(int cmd, int velocity, const VelocityChange& change) {
     return std::clamp(result, cmd == NOTE_ON ? 1 : 0, 127);
 }
 
+// One channel message's values after the transform; nothing when the transpose takes its note
+// out of 0..127. data2 is 0 for the one-data-byte commands, as the reader gives it.
+struct Message {
+    int channel = 0;
+    int data1 = 0;
+    int data2 = 0;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+std::optional<Message> transformedMessage(int cmd, const Message& message,
+                                          const RowTransform& transform) {
+    Message result = message;
+    if (transform.channel &&
+        (!transform.channel->from || *transform.channel->from == message.channel)) {
+        result.channel = transform.channel->to;
+    }
+    if (carriesNote(cmd)) {
+        result.data1 += transform.transpose;
+        if (result.data1 < 0 || result.data1 > 127) {
+            return std::nullopt;
+        }
+    }
+    result.data2 = changedVelocity(cmd, message.data2, transform.velocity);
+    return result;
+}
+
 // The pass over the rows for which takes_part(offset) holds, asked in ascending order.
 template <class TakesPart>
 TransformOutcome transformWhere(std::span<const Row> rows, const RowTransform& transform,
@@ -43,25 +70,16 @@ TransformOutcome transformWhere(std::span<const Row> rows, const RowTransform& t
     std::size_t run_length = 0; // up to and with the last changed row
     for (std::size_t at = 0; at < rows.size(); ++at) {
         const auto* row = takes_part(at) ? std::get_if<CommandRow>(&rows[at]) : nullptr;
-        std::array<std::uint8_t, 3> message{};
-        bool changed = false;
+        std::optional<Message> changed;
         if (row != nullptr) {
-            int channel = row->channel;
-            int data1 = row->data1;
-            if (transform.channel &&
-                (!transform.channel->from || *transform.channel->from == channel)) {
-                channel = transform.channel->to;
+            const Message old{row->channel, row->data1, row->data2};
+            changed = transformedMessage(row->cmd, old, transform);
+            if (!changed) {
+                return NoteOutOfRange{at, row->data1};
             }
-            if (carriesNote(row->cmd)) {
-                data1 += transform.transpose;
-                if (data1 < 0 || data1 > 127) {
-                    return NoteOutOfRange{at, row->data1};
-                }
+            if (*changed == old) {
+                changed.reset();
             }
-            const int data2 = changedVelocity(row->cmd, row->data2, transform.velocity);
-            changed = channel != row->channel || data1 != row->data1 || data2 != row->data2;
-            message = {static_cast<std::uint8_t>(row->cmd + channel),
-                       static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2)};
         }
         if (changed) {
             if (run.changed == 0) {
@@ -70,6 +88,9 @@ TransformOutcome transformWhere(std::span<const Row> rows, const RowTransform& t
                 run.rows.reserve(rows.size() - at);
                 adviseHugePages(run.rows.data(), run.rows.capacity() * sizeof(Row));
             }
+            const std::array message{static_cast<std::uint8_t>(row->cmd + changed->channel),
+                                     static_cast<std::uint8_t>(changed->data1),
+                                     static_cast<std::uint8_t>(changed->data2)};
             const auto length = static_cast<std::size_t>(dataByteCount(row->cmd)) + 1;
             run.rows.emplace_back(parseMidiMessage({message.data(), length}, titles));
             ++run.changed;
@@ -98,6 +119,65 @@ TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& tr
         }
         return next != only.end() && *next == at;
     });
+}
+
+BytesOutcome transformBytes(std::span<const std::uint8_t> data, const RowTransform& transform) {
+    TransformedBytes result{{data.begin(), data.end()}, 0};
+    // parseMidiData's machine, state for state, so that rows are counted where it reads them;
+    // each data byte's position is kept, as real-time bytes may stand between them.
+    std::size_t rows = 0;
+    bool ignore_data = true;
+    int cmd = 0;
+    int channel = 0;
+    std::size_t status_at = 0;
+    std::size_t num_data_bytes = 0;
+    std::size_t data_byte_counter = 0;
+    std::array<std::size_t, 2> data_at{};
+
+    for (std::size_t at = 0; at < data.size(); ++at) {
+        const std::uint8_t byte = data[at];
+        if (byte >= 248) {
+            if (realTimeMarker(byte)) {
+                ++rows;
+            }
+        } else if (byte == 242) {
+            ++rows;
+            ignore_data = true;
+        } else if (byte >= 240) {
+            ignore_data = true;
+        } else if (byte >= 128) {
+            ignore_data = false;
+            cmd = byte & 0xF0;
+            channel = byte & 0x0F;
+            status_at = at;
+            num_data_bytes = static_cast<std::size_t>(dataByteCount(cmd));
+            data_byte_counter = 0;
+        } else if (!ignore_data) {
+            data_at[data_byte_counter] = at;
+            ++data_byte_counter;
+            if (data_byte_counter == num_data_bytes) {
+                data_byte_counter = 0;
+                const Message old{channel, data[data_at[0]],
+                                  num_data_bytes == 2 ? data[data_at[1]] : 0};
+                const auto changed = transformedMessage(cmd, old, transform);
+                if (!changed) {
+                    return NoteOutOfRange{rows, old.data1};
+                }
+                if (*changed != old) {
+                    // Every message under running status has this status byte's channel, and a
+                    // channel move gives them all the same new one: written again alike.
+                    result.bytes[status_at] = static_cast<std::uint8_t>(cmd + changed->channel);
+                    result.bytes[data_at[0]] = static_cast<std::uint8_t>(changed->data1);
+                    if (num_data_bytes == 2) {
+                        result.bytes[data_at[1]] = static_cast<std::uint8_t>(changed->data2);
+                    }
+                    ++result.changed;
+                }
+                ++rows;
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace midi

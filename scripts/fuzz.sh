@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 step=${FUZZ_STEP:-all}
 build_dir=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(reader_fuzz midi_file_fuzz compose_row_fuzz row_number_fuzz sysex_fuzz clipboard_fuzz)
+targets=(reader_fuzz midi_file_fuzz compose_row_fuzz row_number_fuzz sysex_fuzz clipboard_fuzz
+    transform_bytes_fuzz)
 if [[ $step != run ]]; then
     # The targets are Qt-free: no Qt to find, no moc to run. Line tables (-g1) are all a
     # finding's stack needs. EDITOR_WERROR=ON makes warnings errors.

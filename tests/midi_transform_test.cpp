@@ -4,6 +4,7 @@
 #include "midi_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -159,6 +160,185 @@ TEST(TransformRowsTitles, OnlyChangedRowsTakeTheReadersTitle) {
     ASSERT_EQ(run.offset, 1U);
     ASSERT_EQ(run.rows.size(), 1U);
     EXPECT_EQ(describe(run.rows[0]), "NoteOn:62 D3 100 CH:2 [144 62 100 2]");
+}
+
+// What transformRows makes of the rows the reader reads from bytes: the rows a file holds after
+// Transform Rows, as transformBytes must give them.
+std::variant<midi::RowList, midi::NoteOutOfRange>
+rowsTransformed(const Bytes& bytes, const RowTransform& transform, std::size_t& changed) {
+    midi::RowList rows = midi::parseMidiData(bytes);
+    auto outcome = midi::transformRows(rows, transform);
+    if (const auto* refused = std::get_if<midi::NoteOutOfRange>(&outcome)) {
+        return *refused;
+    }
+    const auto& run = std::get<midi::TransformedRun>(outcome);
+    std::copy(run.rows.begin(), run.rows.end(),
+              rows.begin() + static_cast<std::ptrdiff_t>(run.offset));
+    changed = run.changed;
+    return rows;
+}
+
+// transformBytes agrees with transformRows on the rows read, titles included; it writes only
+// channel status bytes (keeping their command) and data bytes, each of the same kind.
+void expectAgreesWithRows(const Bytes& bytes, const RowTransform& transform) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    std::size_t rows_changed = 0;
+    const auto expected = rowsTransformed(bytes, transform, rows_changed);
+    const auto outcome = midi::transformBytes(bytes, transform);
+    if (const auto* refused = std::get_if<midi::NoteOutOfRange>(&expected)) {
+        const auto* got = std::get_if<midi::NoteOutOfRange>(&outcome);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->offset, refused->offset);
+        EXPECT_EQ(got->note, refused->note);
+        return;
+    }
+    const auto* got = std::get_if<midi::TransformedBytes>(&outcome);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->changed, rows_changed);
+    EXPECT_EQ(describe(midi::parseMidiData(got->bytes)),
+              describe(std::get<midi::RowList>(expected)));
+    ASSERT_EQ(got->bytes.size(), bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (got->bytes[at] != bytes[at]) {
+            const bool status = bytes[at] >= 0x80 && bytes[at] < 0xF0 &&
+                                (got->bytes[at] & 0xF0) == (bytes[at] & 0xF0);
+            const bool data = bytes[at] < 0x80 && got->bytes[at] < 0x80;
+            EXPECT_TRUE(status || data) << "byte " << at;
+        }
+    }
+}
+
+struct BytesCase {
+    std::string name;
+    Bytes read;
+    RowTransform transform;
+    Bytes written;
+    std::size_t changed;
+    std::optional<std::size_t> refused_at = std::nullopt; // the row named, counted from 0
+    std::optional<int> refused_note = std::nullopt;
+};
+
+const BytesCase BYTES_CASES[] = {
+    {"running_status_kept",
+     {0x90, 60, 100, 62, 100, 64, 0},
+     transposeBy(2),
+     {0x90, 62, 100, 64, 100, 66, 0},
+     3},
+    {"status_shared_by_several_messages_moved_once",
+     {0x91, 60, 100, 62, 100, 0xC1, 5, 6},
+     moveChannel(1, 4),
+     {0x94, 60, 100, 62, 100, 0xC4, 5, 6},
+     4},
+    {"status_of_other_channel_under_running_status_left",
+     {0x90, 60, 100, 62, 100, 0x91, 1, 2},
+     moveChannel(1, 4),
+     {0x90, 60, 100, 62, 100, 0x94, 1, 2},
+     1},
+    {"real_time_inside_a_message_stays_where_it_is",
+     {0x90, 0xF8, 60, 0xFE, 100, 0xF9, 62, 0xFA, 100},
+     {ChannelMove{std::nullopt, 3}, 1, SetVelocity{7}},
+     {0x93, 0xF8, 61, 0xFE, 7, 0xF9, 63, 0xFA, 7},
+     2},
+    {"song_position_and_its_data_kept_byte_for_byte",
+     {0xF2, 60, 100, 0x90, 60, 100, 0xF2, 1, 2, 3},
+     {ChannelMove{std::nullopt, 9}, 12, SetVelocity{50}},
+     {0xF2, 60, 100, 0x99, 72, 50, 0xF2, 1, 2, 3},
+     1},
+    {"sysex_kept_byte_for_byte_and_ends_running_status",
+     {0x90, 60, 100, 0xF0, 0x43, 60, 100, 0xF7, 61, 100, 0x80, 60, 0},
+     {ChannelMove{std::nullopt, 9}, 12, SetVelocity{50}},
+     {0x99, 72, 50, 0xF0, 0x43, 60, 100, 0xF7, 61, 100, 0x89, 72, 50},
+     2},
+    {"incomplete_messages_kept_as_they_were",
+     {0x90, 60, 0xB0, 7, 0x90, 60, 100, 61},
+     moveChannel(std::nullopt, 5),
+     {0x90, 60, 0xB0, 7, 0x95, 60, 100, 61},
+     1},
+    {"note_on_velocity_0_kept_0",
+     {0x90, 60, 0, 0x90, 61, 64},
+     changeVelocity(ScaleVelocity{200}),
+     {0x90, 60, 0, 0x90, 61, 127},
+     1},
+    {"unchanged_bytes_count_nothing",
+     {0xB2, 7, 100, 0xC2, 3},
+     moveChannel(std::nullopt, 2),
+     {0xB2, 7, 100, 0xC2, 3},
+     0},
+    {"out_of_range_counts_markers_before_it",
+     {0xF8, 0x90, 60, 100, 0xF2, 0xFC, 0x80, 121, 0},
+     transposeBy(7),
+     {},
+     0,
+     4,
+     121},
+    {"out_of_range_downwards", {0xA0, 3, 10}, transposeBy(-4), {}, 0, 0, 3},
+};
+
+class TransformBytesTest : public testing::TestWithParam<BytesCase> {};
+
+TEST_P(TransformBytesTest, WritesTheChangedMessagesWhereTheyStood) {
+    const BytesCase& given = GetParam();
+    const auto outcome = midi::transformBytes(given.read, given.transform);
+    if (given.refused_at) {
+        const auto* refused = std::get_if<midi::NoteOutOfRange>(&outcome);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->offset, *given.refused_at);
+        EXPECT_EQ(refused->note, *given.refused_note);
+    } else {
+        const auto& done = std::get<midi::TransformedBytes>(outcome);
+        EXPECT_EQ(done.bytes, given.written);
+        EXPECT_EQ(done.changed, given.changed);
+    }
+    expectAgreesWithRows(given.read, given.transform);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TransformBytesTest, testing::ValuesIn(BYTES_CASES),
+                         caseName<BytesCase>);
+
+TEST(TransformBytes, AgreesWithTransformRowsOnTheirCases) {
+    for (const TransformCase& given : TRANSFORM_CASES) {
+        SCOPED_TRACE(given.name);
+        expectAgreesWithRows(given.read, given.transform);
+    }
+}
+
+// Bytes drawn mostly from what a card holds (data bytes, channel status) with some of every
+// system byte; transforms of every part, some taking notes out of range.
+TEST(TransformBytes, AgreesWithTransformRowsOnRandomBytes) {
+    std::mt19937 random(20240611);
+    const auto draw = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 4000; ++round) {
+        Bytes bytes(static_cast<std::size_t>(draw(0, 40)));
+        for (auto& byte : bytes) {
+            const int kind = draw(0, 99);
+            byte = static_cast<std::uint8_t>(kind < 60   ? draw(0, 127)
+                                             : kind < 85 ? draw(0x80, 0xEF)
+                                                         : draw(0xF0, 0xFF));
+        }
+        RowTransform transform;
+        if (draw(0, 2) > 0) {
+            transform.channel = ChannelMove{
+                draw(0, 1) == 0 ? std::nullopt : std::optional<int>(draw(0, 15)), draw(0, 15)};
+        }
+        transform.transpose = draw(0, 3) == 0 ? draw(-127, 127) : draw(-3, 3);
+        switch (draw(0, 2)) {
+        case 0:
+            transform.velocity = midi::KeepVelocity{};
+            break;
+        case 1:
+            transform.velocity = SetVelocity{draw(0, 127)};
+            break;
+        default:
+            transform.velocity = ScaleVelocity{draw(0, midi::VELOCITY_PERCENT_LIMIT)};
+            break;
+        }
+        expectAgreesWithRows(bytes, transform);
+        if (HasFailure()) {
+            FAIL() << "round " << round;
+        }
+    }
 }
 
 } // namespace
