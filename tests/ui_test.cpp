@@ -897,6 +897,8 @@ const MenuItem TREE_MENU[] = {
     {"Copy", "_CopyFile_"},
     {"Delete\tDel", "_DeleteFile_"},
     {"-", ""},
+    {"Find in Card...\tCtrl+Shift+F", "_FindInCard_"},
+    {"Transform Files...", "_TransformFiles_"},
     {"Back Up Card...", "_BackUpCard_"},
     {"-", ""},
     {"Send SYX File\tCtrl+Shift+Y", "_SendSyxFile_"},

@@ -173,10 +173,10 @@ void transformFiles(core::Context& context, const core::Event& /*event*/) {
         rows += change.rows;
         done.push_back(change.file);
     }
-    context.console << "Transform files " << folder << ": " << result.done.size() << " files, "
-                    << rows << " rows changed\n";
+    context.console << "Transform files " << folder << ": " << countOf(result.done.size(), "file")
+                    << ", " << countOf(rows, "row") << " changed\n";
     for (const core::FileChange& change : result.done) {
-        context.console << "Changed " << change.file << ": " << change.rows << " rows\n";
+        context.console << "Changed " << change.file << ": " << countOf(change.rows, "row") << '\n';
     }
     for (const core::FileError& error : result.left_out) {
         context.console << "Left out: " << error.text() << '\n';
