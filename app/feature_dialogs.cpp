@@ -2,6 +2,7 @@
 
 #include "ports/ports_dialog.hpp"
 #include "rows/transform_dialog.hpp"
+#include "tree/find_dialog.hpp"
 
 #include <utility>
 #include <variant>
@@ -30,7 +31,9 @@ std::optional<core::Answer> runFeatureDialog(const core::Request& request, QWidg
         [parent](const core::TransformRequest& transform_request) {
             return answered(rows::runTransformDialog(transform_request, parent));
         },
-        [](const core::FindInCardRequest&) -> std::optional<core::Answer> { return std::nullopt; },
+        [parent](const core::FindInCardRequest& find_request) {
+            return answered(tree::runFindDialog(find_request, parent));
+        },
         [](const core::TransformFilesRequest&) -> std::optional<core::Answer> {
             return std::nullopt;
         },

@@ -160,6 +160,10 @@ std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     return below;
 }
 
+std::string folderBelow(const TreeKey& root, const TreeKey& folder) {
+    return folder == root ? std::string(baseName(root)) : pathBelow(root, folder);
+}
+
 std::string foundText(const CardSearchSummary& summary) {
     return "Found " + counted(summary.rows, "row") + " in " +
            counted(summary.files_with_hits, "file");
