@@ -34,8 +34,8 @@ std::optional<core::Answer> runFeatureDialog(const core::Request& request, QWidg
         [parent](const core::FindInCardRequest& find_request) {
             return answered(tree::runFindDialog(find_request, parent));
         },
-        [](const core::TransformFilesRequest&) -> std::optional<core::Answer> {
-            return std::nullopt;
+        [parent](const core::TransformFilesRequest& files_request) {
+            return answered(rows::runTransformFilesDialog(files_request, parent));
         },
     };
     return std::visit(run, request);
