@@ -160,10 +160,6 @@ std::string pathBelow(const TreeKey& root, const TreeKey& key) {
     return below;
 }
 
-std::string folderBelow(const TreeKey& root, const TreeKey& folder) {
-    return folder == root ? std::string(baseName(root)) : pathBelow(root, folder);
-}
-
 std::string foundText(const CardSearchSummary& summary) {
     return "Found " + counted(summary.rows, "row") + " in " +
            counted(summary.files_with_hits, "file");
@@ -257,6 +253,10 @@ std::vector<CardHit> CardSearch::hitsFrom(std::size_t from) const {
 CardSearchSummary CardSearch::summary() const {
     const std::lock_guard lock(shared_->mutex);
     return shared_->summary;
+}
+
+std::string folderBelow(const TreeKey& root, const TreeKey& folder) {
+    return folder == root ? std::string(baseName(root)) : pathBelow(root, folder);
 }
 
 } // namespace core
