@@ -2,6 +2,7 @@
 
 #include "ports/ports_dialog.hpp"
 #include "rows/transform_dialog.hpp"
+#include "tree/find_dialog.hpp"
 
 #include <utility>
 #include <variant>
@@ -30,9 +31,11 @@ std::optional<core::Answer> runFeatureDialog(const core::Request& request, QWidg
         [parent](const core::TransformRequest& transform_request) {
             return answered(rows::runTransformDialog(transform_request, parent));
         },
-        [](const core::FindInCardRequest&) -> std::optional<core::Answer> { return std::nullopt; },
-        [](const core::TransformFilesRequest&) -> std::optional<core::Answer> {
-            return std::nullopt;
+        [parent](const core::FindInCardRequest& find_request) {
+            return answered(tree::runFindDialog(find_request, parent));
+        },
+        [parent](const core::TransformFilesRequest& files_request) {
+            return answered(rows::runTransformFilesDialog(files_request, parent));
         },
     };
     return std::visit(run, request);

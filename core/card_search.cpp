@@ -258,4 +258,8 @@ CardSearchSummary CardSearch::summary() const {
     return shared_->summary;
 }
 
+std::string folderBelow(const TreeKey& root, const TreeKey& folder) {
+    return folder == root ? std::string(baseName(root)) : pathBelow(root, folder);
+}
+
 } // namespace core

@@ -74,6 +74,10 @@ std::vector<TreeKey> commandFilesUnder(const TreeData& tree, const TreeKey& fold
 // The key's path below root, with "/" between names whatever the platform: "Songs/verse.srq".
 std::string pathBelow(const TreeKey& root, const TreeKey& key);
 
+// A folder as the card's dialogs name it: its path below root, or the root's own name for the
+// root itself.
+std::string folderBelow(const TreeKey& root, const TreeKey& folder);
+
 // One row found: its file, its position in the file's rows (from 0) and its text in the list.
 struct CardHit {
     TreeKey file;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the editor on a fresh copy of the sample card under a virtual display, opens
-# Songs/verse.srq and selects its first row from the keyboard, and saves screenshots of the main
-# window, of the row editor, of the MIDI Ports dialog, of the Transform Rows dialog and of rows 2
-# to 4 selected. Prints the paths of the pictures.
+# Runs the editor on a fresh copy of the sample card under a virtual display, searches the card
+# with Find in Card, opens Songs/verse.srq and selects its first row from the keyboard, and saves
+# screenshots of the Find in Card dialog with its hits, of the main window, of the row editor, of
+# the MIDI Ports dialog, of the Transform Rows dialog and of rows 2 to 4 selected. Prints the
+# paths of the pictures.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 #
 # Every step waits for what shows that the editor has handled the keys before it: a window of a
@@ -51,6 +52,23 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -f "$output"' EXIT
 
 main=$(wait_for_window "^Editor for Sorvane SDcard files$") || fail "the editor's window did not open"
+xdotool windowfocus --sync "$main"
+
+# Ctrl+Shift+F with nothing selected opens Find in Card over the whole card, on its kind. Down
+# five times goes from "Any" to "Program Change"; Tab past the channel ("any") to the number's
+# check box, Space checks it, and 33 goes into both ends of its range. Return in a field runs the
+# search, whose hits the dialog lists at once: the sample card's four command files are read in
+# a moment.
+xdotool key ctrl+shift+f
+find=$(wait_for_window "^Find in Card$") || fail "the Find in Card dialog did not open"
+xdotool key --delay 20 Down Down Down Down Down Tab Tab space Tab ctrl+a
+xdotool type --delay 20 33
+xdotool key Tab ctrl+a
+xdotool type --delay 20 33
+xdotool key Return
+save_window "$find" "$out/find-in-card.png"
+xdotool key Escape
+wait_until_closed "^Find in Card$" || fail "the Find in Card dialog did not close"
 xdotool windowfocus --sync "$main"
 
 # The window starts with the first of the six file buttons focused; the tree comes after them.

@@ -3,6 +3,8 @@
 #include "midi_test_support.hpp"
 #include "rows/edit_dialog.hpp"
 #include "rows/transform_dialog.hpp"
+#include "temp_card.hpp"
+#include "tree/find_dialog.hpp"
 #include "ui/list_model.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_popups.hpp"
@@ -272,6 +274,30 @@ TEST(Accessibility, TransformDialogNamesEveryWidget) {
     rows::TransformDialog dialog(
         {1, 20, {midi::ChannelMove{std::nullopt, 0}, 1, midi::SetVelocity{64}}}, 20);
     dialog.show();
+    EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
+    dialog.hide();
+}
+
+TEST(Accessibility, TransformFilesDialogNamesEveryWidget) {
+    const TempCard card;
+    rows::TransformFilesDialog dialog(
+        core::TransformFilesRequest{card.rootKey(), card.rootKey(), {}});
+    dialog.show();
+    EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
+    dialog.hide();
+}
+
+// After a search with hits and a file skipped, when every part of it shows.
+TEST(Accessibility, FindInCardDialogNamesEveryWidget) {
+    const TempCard card;
+    card.file("a.srq", {0xC0, 33});
+    tree::FindDialog dialog(core::FindInCardRequest{
+        card.rootKey(), card.rootKey(), {card.key("a.srq"), card.key("gone.srq")}, {}});
+    dialog.show();
+    dialog.find();
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("findStatus"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([status] { return !status->text().isEmpty(); }, 30000));
     EXPECT_EQ(unnamedWidgets(dialog), std::vector<std::string>{});
     dialog.hide();
 }

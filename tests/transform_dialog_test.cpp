@@ -1,4 +1,6 @@
-// The Transform Rows dialog, alone and inside the real window over a copy of the sample card.
+// The Transform Rows dialog, alone and inside the real window over a copy of the sample card, and
+// the Transform Files dialog, which offers the same changes.
+#include "app/feature_dialogs.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -213,6 +216,100 @@ TEST(TransformRowsEndToEnd, VerseOnChannelThreeAnOctaveUpThenCtrlZGivesItsRowsBa
     EXPECT_EQ(card.bytes("Songs/verse.srq"), midi::encodeRows(midi::parseMidiData(original)));
     EXPECT_EQ(card.bytes("Songs/verse.srq").size(), original.size() + 1);
     EXPECT_EQ(midi::parseMidiData(card.bytes("Songs/verse.srq")), loaded);
+}
+
+// ---- Transform Files
+
+core::TransformFilesRequest filesRequest(const TempCard& card, const std::string& folder) {
+    return {card.rootKey(), folder.empty() ? card.rootKey() : card.key(folder), {}};
+}
+
+// The folder is named by its path below the root, the root by its own name; OK waits for a
+// change, as in Transform Rows, and the back-up is proposed.
+TEST(TransformFilesDialog, NamesTheFolderAndOffersOkOnceAChangeIsChecked) {
+    TempCard card;
+    card.folder("Songs/Live");
+    rows::TransformFilesDialog dialog(filesRequest(card, "Songs/Live"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Transform Files"));
+    EXPECT_EQ(part<QLabel>(dialog, "transformFolder")->text(),
+              QStringLiteral("Every command file in Songs/Live"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("transformFromRow")), nullptr);
+    auto* back_up = part<QCheckBox>(dialog, "transformBackUpFirst");
+    EXPECT_EQ(back_up->text(), QStringLiteral("Back up the card &first"));
+    EXPECT_TRUE(back_up->isChecked());
+    auto* ok = part<QPushButton>(dialog, "popupOk");
+    EXPECT_FALSE(ok->isEnabled());
+    part<QCheckBox>(dialog, "transformTranspose")->setChecked(true);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(part<QSpinBox>(dialog, "transformSemitones")->isEnabled());
+    part<QCheckBox>(dialog, "transformTranspose")->setChecked(false);
+    EXPECT_FALSE(ok->isEnabled());
+
+    rows::TransformFilesDialog root(filesRequest(card, ""));
+    EXPECT_EQ(part<QLabel>(root, "transformFolder")->text().toStdString(),
+              "Every command file in " + std::string(core::baseName(card.root())));
+}
+
+// The proposal is shown as it is and given back, the back-up box with it.
+TEST(TransformFilesDialog, ShowsTheProposalAndGivesItBack) {
+    TempCard card;
+    core::TransformFilesRequest request = filesRequest(card, "");
+    request.proposed = {{midi::ChannelMove{std::nullopt, 9}, -7, midi::ScaleVelocity{80}}, false};
+    rows::TransformFilesDialog dialog(request);
+    EXPECT_EQ(part<QComboBox>(dialog, "transformToChannel")->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(part<QSpinBox>(dialog, "transformSemitones")->text(), QStringLiteral("-7"));
+    EXPECT_FALSE(part<QCheckBox>(dialog, "transformBackUpFirst")->isChecked());
+    EXPECT_TRUE(part<QPushButton>(dialog, "popupOk")->isEnabled());
+    EXPECT_EQ(dialog.choice(), request.proposed);
+}
+
+// As the window opens it: channel 1 moved to 3 with the back-up unticked, by OK.
+TEST(TransformFilesDialog, AnswersTheChangeChosenAndTheBackUpUnticked) {
+    TempCard card;
+    card.folder("Songs");
+    answerTransformDialog([](QWidget& dialog) {
+        part<QCheckBox>(dialog, "transformChannel")->click();
+        part<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
+        part<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
+        part<QCheckBox>(dialog, "transformBackUpFirst")->click();
+    });
+    const std::optional<core::Answer> answer =
+        app::runFeatureDialog(core::Request(filesRequest(card, "Songs")), nullptr);
+    ASSERT_TRUE(answer.has_value());
+    const auto* chosen = std::get_if<core::TransformFilesChoice>(&*answer);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(*chosen, (core::TransformFilesChoice{{midi::ChannelMove{0, 2}, 0, {}}, false}));
+
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            part<QPushButton>(*dialog, "popupCancel")->click();
+        }
+    });
+    EXPECT_EQ(rows::runTransformFilesDialog(filesRequest(card, "Songs")), std::nullopt);
+}
+
+// Tab goes through the changes as in Transform Rows, then the back-up box and the buttons.
+TEST(TransformFilesDialog, TabGoesThroughTheChangesTheBackUpAndTheButtons) {
+    TempCard card;
+    core::TransformFilesRequest request = filesRequest(card, "");
+    request.proposed.transform = {midi::ChannelMove{std::nullopt, 0}, 1, midi::SetVelocity{64}};
+    rows::TransformFilesDialog dialog(request);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::vector<std::string> order;
+    for (int i = 0; i < 12; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        order.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "transformChannel", "transformFromChannel", "transformToChannel",
+                         "transformTranspose", "transformSemitones", "transformVelocity",
+                         "transformSetVelocity", "transformVelocityValue", "transformBackUpFirst",
+                         "popupOk", "popupCancel", "transformChannel"}));
+    dialog.hide();
 }
 
 } // namespace
