@@ -634,7 +634,9 @@ void BM_ReadCardFiles(benchmark::State& bench_state) {
 // on channel 2.
 void BM_TransformFiles(benchmark::State& bench_state) {
     const auto& files = cardCommandFiles();
-    bool back = false;
+    // Which way the card's files stand outlives the call: the library calls again with more
+    // iterations after a short first run.
+    static bool back = false;
     std::size_t changed = 0;
     for (auto _ : bench_state) {
         const midi::RowTransform transform{midi::ChannelMove{back ? 1 : 0, back ? 0 : 1}, 0, {}};
