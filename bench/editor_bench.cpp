@@ -4,10 +4,13 @@
 #include "app/save_file.hpp"
 #include "bench/bench_popups.hpp"
 #include "bench/fixtures.hpp"
+#include "core/card_search.hpp"
+#include "core/card_transform.hpp"
 #include "core/durable_files.hpp"
 #include "core/files.hpp"
 #include "core/history.hpp"
 #include "core/state.hpp"
+#include "core/tree_data.hpp"
 #include "midi/transform.hpp"
 #include "midi/writer.hpp"
 #include "rows/row_commands.hpp"
@@ -586,6 +589,88 @@ void BM_ListCard(benchmark::State& bench_state) {
     bench_state.counters["entries"] = static_cast<double>(entries);
 }
 
+// The card's command files as Find in Card and Transform Files take them on the root: under it
+// in a tree filled from the card.
+const std::vector<core::TreeKey>& cardCommandFiles() {
+    static const std::vector<core::TreeKey> files = [] {
+        const core::TreeKey root(card().root);
+        core::TreeData tree;
+        core::addFilesInFolder(tree, core::TreeKey(), root);
+        return core::commandFilesUnder(tree, root);
+    }();
+    return files;
+}
+
+// The card's files hold no Program Change: every row is looked at and none is handed on.
+void BM_FindInCard(benchmark::State& bench_state) {
+    const auto& files = cardCommandFiles();
+    const core::CardQuery query{
+        core::RowKind::ProgramChange, std::nullopt, core::ValueRange{33, 33}, std::nullopt, {}};
+    std::size_t hits = 0;
+    for (auto _ : bench_state) {
+        hits = 0;
+        core::CardProgress progress;
+        const auto summary = core::searchFiles(
+            files, query, [&hits](const core::CardHit&) { ++hits; }, progress, {});
+        benchmark::DoNotOptimize(summary);
+    }
+    bench_state.counters["files"] = static_cast<double>(files.size());
+    bench_state.counters["hits"] = static_cast<double>(hits);
+}
+
+// The baseline: every one of those files read whole, and nothing more.
+void BM_ReadCardFiles(benchmark::State& bench_state) {
+    const auto& files = cardCommandFiles();
+    for (auto _ : bench_state) {
+        for (const auto& file : files) {
+            benchmark::DoNotOptimize(core::readWholeFile(file));
+        }
+    }
+    bench_state.counters["files"] = static_cast<double>(files.size());
+}
+
+// Channel 1 to 2 and back on alternate iterations, so that every one finds rows to change: the
+// card's command files all hold the same 16 messages, two of them Note Ons on channel 1 and none
+// on channel 2.
+void BM_TransformFiles(benchmark::State& bench_state) {
+    const auto& files = cardCommandFiles();
+    // Which way the card's files stand outlives the call: the library calls again with more
+    // iterations after a short first run.
+    static bool back = false;
+    std::size_t changed = 0;
+    for (auto _ : bench_state) {
+        const midi::RowTransform transform{midi::ChannelMove{back ? 1 : 0, back ? 0 : 1}, 0, {}};
+        back = !back;
+        core::CardProgress progress;
+        const auto plan = core::planFileTransform(files, transform, progress, {});
+        const auto result = core::transformFiles(plan.files, transform, progress, {});
+        if (result.error || !result.left_out.empty() || result.done.empty()) {
+            bench_state.SkipWithError("the transform changed no file, or failed");
+            break;
+        }
+        changed = result.done.size();
+    }
+    bench_state.counters["files"] = static_cast<double>(files.size());
+    bench_state.counters["changed"] = static_cast<double>(changed);
+}
+
+// The baseline: every one of those files read and replaced with its own bytes through the same
+// durable writer, the least a change to each of them costs.
+void BM_ReplaceCardFiles(benchmark::State& bench_state) {
+    const auto& files = cardCommandFiles();
+    for (auto _ : bench_state) {
+        for (const auto& file : files) {
+            auto read = core::readWholeFile(file);
+            if (const auto* bytes = std::get_if<core::FileBytes>(&read);
+                bytes == nullptr || core::replaceFile(file, *bytes)) {
+                bench_state.SkipWithError("a file could not be read or replaced");
+                return;
+            }
+        }
+    }
+    bench_state.counters["files"] = static_cast<double>(files.size());
+}
+
 struct SaveFixture {
     Editor* editor = nullptr;
     std::string target;
@@ -660,6 +745,10 @@ void registerAll() {
     RegisterBenchmark("PasteRowsText/100000", BM_PasteRows, true)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("ReloadTree/10000", BM_ReloadTree)->Unit(ms);
     RegisterBenchmark("ListCard/10000", BM_ListCard)->Unit(ms);
+    RegisterBenchmark("FindInCard/10000", BM_FindInCard)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("ReadCardFiles/10000", BM_ReadCardFiles)->Unit(ms)->MinTime(1.0);
+    RegisterBenchmark("TransformFiles/10000", BM_TransformFiles)->Unit(ms)->MinTime(2.0);
+    RegisterBenchmark("ReplaceCardFiles/10000", BM_ReplaceCardFiles)->Unit(ms)->MinTime(2.0);
     RegisterBenchmark("SaveFile/1000000", BM_SaveFile)->Unit(ms)->MinTime(1.0);
     RegisterBenchmark("SaveBytesOnce/1000000", BM_SaveBytesOnce)->Unit(ms)->MinTime(1.0);
     for (const std::size_t messages : {1'000UL, 10'000UL, 100'000UL, 1'000'000UL}) {

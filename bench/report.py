@@ -168,6 +168,24 @@ def main():
     add("reloadTree 10^4 entries", f"{reload:.2f} ms", f"listing {listing:.2f} ms",
         f"{reload / listing:.2f}x", "<= 2x", reload <= 2 * listing)
 
+    # Find in Card and Transform Files over every command file of the 10^4-entry card, each
+    # against the least its work takes: reading every file, and replacing every file with its own
+    # bytes through the durable writer (Transform Files without its backup).
+    for name, figure, base_name, base_label in (
+            ("FindInCard/10000", "Find in Card 10^4 entries", "ReadCardFiles/10000",
+             "reading the files"),
+            ("TransformFiles/10000", "Transform Files 10^4 entries", "ReplaceCardFiles/10000",
+             "replacing the files")):
+        run, base = runs.get(name), runs.get(base_name)
+        failed = next((r for r in (run, base) if r is None or r.get("error_occurred")), False)
+        if failed is not False:
+            reason = failed.get("error_message", "not run") if failed else "not run"
+            add(figure, reason, "-", "-", "<= 1.5x", False)
+            continue
+        took, baseline = ms(run), ms(base)
+        add(figure, f"{took:.2f} ms", f"{base_label} {baseline:.2f} ms",
+            f"{took / baseline:.2f}x", "<= 1.5x", took <= 1.5 * baseline)
+
     save = ms(runs["SaveFile/1000000"])
     once = ms(runs["SaveBytesOnce/1000000"])
     add("Save File 10^6 rows", f"{save:.2f} ms", f"one write {once:.2f} ms",

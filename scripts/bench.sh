@@ -73,7 +73,7 @@ export EDITOR_BENCH_MIDI="$work/rows.srq"
 # resident size otherwise.
 "$bin/editor_bench" --benchmark_filter='^Memory' --benchmark_format=json \
     >"$work/memory.json" 2>/dev/null
-"$bin/editor_bench" --benchmark_filter='^(Read|Refresh|RefillListWidget|Transform|DeleteAllRows|UndoDeleteAllRows|ReadCopied|CopyRows|PasteRows|ReloadTree|ListCard|SaveFile|SaveBytesOnce|Growth)' \
+"$bin/editor_bench" --benchmark_filter='^(Read|Refresh|RefillListWidget|Transform|DeleteAllRows|UndoDeleteAllRows|ReadCopied|CopyRows|PasteRows|ReloadTree|ListCard|FindInCard|ReadCardFiles|ReplaceCardFiles|SaveFile|SaveBytesOnce|Growth)' \
     --benchmark_format=json >"$work/main.json" 2>/dev/null
 
 # The MIDI ports through a JACK server of the benchmark's own; skipped, with the reason, where
