@@ -57,8 +57,7 @@ xdotool windowfocus --sync "$main"
 # Ctrl+Shift+F with nothing selected opens Find in Card over the whole card, on its kind. Down
 # five times goes from "Any" to "Program Change"; Tab past the channel ("any") to the number's
 # check box, Space checks it, and 33 goes into both ends of its range. Return in a field runs the
-# search, whose hits the dialog lists at once: the sample card's four command files are read in
-# a moment.
+# search; the dialog's title gives its count once it is over.
 xdotool key ctrl+shift+f
 find=$(wait_for_window "^Find in Card$") || fail "the Find in Card dialog did not open"
 xdotool key --delay 20 Down Down Down Down Down Tab Tab space Tab ctrl+a
@@ -66,9 +65,10 @@ xdotool type --delay 20 33
 xdotool key Tab ctrl+a
 xdotool type --delay 20 33
 xdotool key Return
+wait_for_window "^Find in Card: Found " >/dev/null || fail "the search did not end"
 save_window "$find" "$out/find-in-card.png"
 xdotool key Escape
-wait_until_closed "^Find in Card$" || fail "the Find in Card dialog did not close"
+wait_until_closed "^Find in Card" || fail "the Find in Card dialog did not close"
 xdotool windowfocus --sync "$main"
 
 # The window starts with the first of the six file buttons focused; the tree comes after them.

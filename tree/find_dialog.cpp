@@ -306,6 +306,7 @@ FindDialog::FindDialog(const core::FindInCardRequest& request, QWidget* parent)
     layout->addLayout(query);
     layout->addLayout(run);
     layout->addSpacing(GROUP_GAP);
+    layout->addWidget(labelFor(QStringLiteral("&Rows found:"), hits_));
     layout->addWidget(hits_, 1);
     layout->addWidget(status_);
     layout->addWidget(skipped_);
@@ -388,6 +389,7 @@ void FindDialog::find() {
     model_->clear();
     chosen_.reset();
     searched_ = query();
+    setWindowTitle(QStringLiteral("Find in Card"));
     status_->clear();
     skipped_->clear();
     skipped_->setToolTip({});
@@ -431,8 +433,11 @@ void FindDialog::finish() {
     cancel_->hide();
     const core::CardSearchSummary summary = search_->summary();
     const std::string found = core::foundText(summary);
-    status_->setText(
-        QString::fromStdString(summary.stopped ? "Search cancelled: " + found : found));
+    const QString outcome =
+        QString::fromStdString(summary.stopped ? "Search cancelled: " + found : found);
+    status_->setText(outcome);
+    // The outcome in the title as well, where a window list and a desktop script find it.
+    setWindowTitle(QStringLiteral("Find in Card: ") + outcome);
     if (!summary.skipped.empty()) {
         skipped_->setText(QStringLiteral("Skipped ") +
                           counted(summary.skipped.size(), QStringLiteral("file")) +
