@@ -411,9 +411,19 @@ void FindDialog::takeHits() {
     }
     // Read before the hits are taken: once it holds, every hit is there to take.
     const bool over = search_->over();
-    model_->append(search_->hitsFrom(model_->size()));
+    const std::size_t shown = model_->size();
+    model_->append(search_->hitsFrom(shown));
     if (model_->size() > 0 && !hits_->currentIndex().isValid()) {
         hits_->setCurrentIndex(model_->index(0, 0));
+    }
+    if (model_->size() != shown) {
+        // The paths and row numbers whole, as far as the rows in view need: a view measures
+        // only those, however many hits there are.
+        const int gap = 2 * fontMetrics().averageCharWidth();
+        for (const int column : {0, 1}) {
+            hits_->resizeColumnToContents(column);
+            hits_->setColumnWidth(column, hits_->columnWidth(column) + gap);
+        }
     }
     const std::size_t done = search_->progress().files_done;
     progress_->setValue(
