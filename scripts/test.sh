@@ -51,9 +51,10 @@ thread_sanitizer_options() {
 }
 # The programs whose tests start threads, each with the ctest entries it makes: the send, the
 # capture's and the receive's queues, the ports over fake and JACK ports (ports_tests,
-# ports_jack_tests); the wait dialog and start-up's listing (ui_tests).
+# ports_jack_tests); the wait dialog and start-up's listing (ui_tests); the search and the
+# transform over a card's files, and their commands' waits (card_tests).
 declare -A thread_tests=([ports_tests]=ports_tests [ports_jack_tests]='ports_jack_.*'
-    [ui_tests]=ui_ui_tests)
+    [ui_tests]=ui_ui_tests [card_tests]=card_tests)
 # The case that leaves a child one free file descriptor, where the sanitizer runtime itself
 # cannot open what it needs to check a call.
 asan_excluded_case=FoldersTheRebuildCannotListGoToTheConsole
