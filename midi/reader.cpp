@@ -2,6 +2,7 @@
 
 #include "midi/huge_pages.hpp"
 #include "midi/names.hpp"
+#include "midi/scanner.hpp"
 
 #include <array>
 #include <charconv>
@@ -90,44 +91,13 @@ RowList parseMidiData(std::span<const std::uint8_t> data) {
     adviseHugePages(commands.data(), commands.capacity() * sizeof(Row));
     TitleWriter titles;
 
-    bool ignore_data = true;
-    int cmd = 0;
-    int channel = 0;
-    std::size_t num_data_bytes = 0;
-    std::size_t data_byte_counter = 0;
-    std::array<std::uint8_t, 3> msg{};
-
-    for (const std::uint8_t byte : data) {
-        if (byte >= 248) {
-            // Real-time bytes may stand anywhere, even inside a message, and change no state.
-            if (const auto marker = realTimeMarker(byte)) {
-                commands.emplace_back(MarkerRow{*marker});
-            }
-        } else if (byte == 242) {
-            // Song position pointer: its two data bytes are skipped, not kept.
-            commands.emplace_back(MarkerRow{Marker::SPP});
-            ignore_data = true;
-        } else if (byte >= 240) {
-            // System exclusive, its end and system common bytes end running status.
-            ignore_data = true;
-        } else if (byte >= 128) {
-            ignore_data = false;
-            cmd = byte & 0xF0;
-            channel = byte & 0x0F;
-            num_data_bytes = static_cast<std::size_t>(dataByteCount(cmd));
-            data_byte_counter = 0;
-            msg = {byte, 0, 0};
-        } else if (!ignore_data) {
-            ++data_byte_counter;
-            msg[data_byte_counter] = byte;
-            if (data_byte_counter == num_data_bytes) {
-                commands.emplace_back(parseMidiMessage({msg.data(), num_data_bytes + 1}, titles));
-                // Running status: the next data bytes form another message with this status.
-                msg = {static_cast<std::uint8_t>(cmd + channel), 0, 0};
-                data_byte_counter = 0;
-            }
-        }
-    }
+    scanMidiData(
+        data, [&](Marker marker) { commands.emplace_back(MarkerRow{marker}); },
+        [&](const ScannedMessage& message) {
+            commands.emplace_back(
+                parseMidiMessage({message.msg.data(), message.num_data_bytes + 1}, titles));
+            return true;
+        });
     return commands;
 }
 

@@ -2,6 +2,7 @@
 
 #include "midi/huge_pages.hpp"
 #include "midi/reader.hpp"
+#include "midi/scanner.hpp"
 
 #include <algorithm>
 #include <array>
@@ -123,59 +124,35 @@ TransformOutcome transformRows(std::span<const Row> rows, const RowTransform& tr
 
 BytesOutcome transformBytes(std::span<const std::uint8_t> data, const RowTransform& transform) {
     TransformedBytes result{{data.begin(), data.end()}, 0};
-    // parseMidiData's machine, state for state, so that rows are counted where it reads them;
-    // each data byte's position is kept, as real-time bytes may stand between them.
     std::size_t rows = 0;
-    bool ignore_data = true;
-    int cmd = 0;
-    int channel = 0;
-    std::size_t status_at = 0;
-    std::size_t num_data_bytes = 0;
-    std::size_t data_byte_counter = 0;
-    std::array<std::size_t, 2> data_at{};
-
-    for (std::size_t at = 0; at < data.size(); ++at) {
-        const std::uint8_t byte = data[at];
-        if (byte >= 248) {
-            if (realTimeMarker(byte)) {
-                ++rows;
+    std::optional<NoteOutOfRange> out_of_range;
+    scanMidiData(
+        data, [&](Marker) { ++rows; },
+        [&](const ScannedMessage& message) {
+            const int cmd = message.msg[0] & 0xF0;
+            const bool two_data_bytes = message.num_data_bytes == 2;
+            const Message old{message.msg[0] & 0x0F, message.msg[1],
+                              two_data_bytes ? message.msg[2] : 0};
+            const auto changed = transformedMessage(cmd, old, transform);
+            if (!changed) {
+                out_of_range = NoteOutOfRange{rows, old.data1};
+                return false;
             }
-        } else if (byte == 242) {
+            if (*changed != old) {
+                // Every message under running status has this status byte's channel, and a
+                // channel move gives them all the same new one: written again alike.
+                result.bytes[message.status_at] = static_cast<std::uint8_t>(cmd + changed->channel);
+                result.bytes[message.data_at[0]] = static_cast<std::uint8_t>(changed->data1);
+                if (two_data_bytes) {
+                    result.bytes[message.data_at[1]] = static_cast<std::uint8_t>(changed->data2);
+                }
+                ++result.changed;
+            }
             ++rows;
-            ignore_data = true;
-        } else if (byte >= 240) {
-            ignore_data = true;
-        } else if (byte >= 128) {
-            ignore_data = false;
-            cmd = byte & 0xF0;
-            channel = byte & 0x0F;
-            status_at = at;
-            num_data_bytes = static_cast<std::size_t>(dataByteCount(cmd));
-            data_byte_counter = 0;
-        } else if (!ignore_data) {
-            data_at[data_byte_counter] = at;
-            ++data_byte_counter;
-            if (data_byte_counter == num_data_bytes) {
-                data_byte_counter = 0;
-                const Message old{channel, data[data_at[0]],
-                                  num_data_bytes == 2 ? data[data_at[1]] : 0};
-                const auto changed = transformedMessage(cmd, old, transform);
-                if (!changed) {
-                    return NoteOutOfRange{rows, old.data1};
-                }
-                if (*changed != old) {
-                    // Every message under running status has this status byte's channel, and a
-                    // channel move gives them all the same new one: written again alike.
-                    result.bytes[status_at] = static_cast<std::uint8_t>(cmd + changed->channel);
-                    result.bytes[data_at[0]] = static_cast<std::uint8_t>(changed->data1);
-                    if (num_data_bytes == 2) {
-                        result.bytes[data_at[1]] = static_cast<std::uint8_t>(changed->data2);
-                    }
-                    ++result.changed;
-                }
-                ++rows;
-            }
-        }
+            return true;
+        });
+    if (out_of_range) {
+        return *out_of_range;
     }
     return result;
 }
