@@ -218,14 +218,24 @@ TEST(CardTransform, FilesChangedSinceThePlanAreLeftOutAndTheRunGoesOn) {
     EXPECT_EQ(progress.files_done, 4U);
 }
 
-TEST(CardTransform, StopEndsTheRunAfterTheFileUnderWay) {
-    TempCard card;
-    makeCard(card);
-    const RowTransform transform{ChannelMove{std::nullopt, 2}, 0, {}};
-    const auto planned = plan(cardFiles(card), transform);
-    ASSERT_EQ(planned.files.size(), 4U);
-    const auto before = contents(card);
+// The card planned for moving every channel to 3, which changes four of its files, and its
+// bytes before the run.
+class CardTransformRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        makeCard(card);
+        planned = plan(cardFiles(card), transform);
+        ASSERT_EQ(planned.files.size(), 4U);
+        before = contents(card);
+    }
 
+    TempCard card;
+    const RowTransform transform{ChannelMove{std::nullopt, 2}, 0, {}};
+    core::TransformPlan planned;
+    std::map<std::string, Bytes> before;
+};
+
+TEST_F(CardTransformRunTest, StopEndsTheRunAfterTheFileUnderWay) {
     std::stop_source stop;
     int replaced = 0;
     core::CardProgress progress;
@@ -259,14 +269,7 @@ TEST(CardTransform, StopEndsTheRunAfterTheFileUnderWay) {
 }
 
 // The third file's write fails where the durable writer puts its hidden file in place.
-TEST(CardTransform, AFailedWriteEndsTheRunAndLeavesTheRestAsTheyWere) {
-    TempCard card;
-    makeCard(card);
-    const RowTransform transform{ChannelMove{std::nullopt, 2}, 0, {}};
-    const auto planned = plan(cardFiles(card), transform);
-    ASSERT_EQ(planned.files.size(), 4U);
-    const auto before = contents(card);
-
+TEST_F(CardTransformRunTest, AFailedWriteEndsTheRunAndLeavesTheRestAsTheyWere) {
     int replaced = 0;
     core::CardProgress progress;
     const auto result = core::transformFiles(
