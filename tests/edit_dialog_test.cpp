@@ -1,3 +1,4 @@
+#include "dialog_harness.hpp"
 #include "midi_test_support.hpp"
 #include "rows/edit_dialog.hpp"
 
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Widget> Widget* child(QWidget& dialog, const char* key) {
-    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(key));
-    EXPECT_NE(widget, nullptr) << key;
-    return widget;
-}
 
 TEST(EditDialogTest, OpensWithTheRowsValuesAndItsSixRows) {
     rows::EditDialog dialog("CC7: Volume: 100 CH:0", 192, {5, std::nullopt, 3});

@@ -1,6 +1,7 @@
 // The Find in Card dialog over a few small files of its own: the query as its fields give it,
 // the hits as the search finds them, and the hit that Enter opens.
 #include "app/feature_dialogs.hpp"
+#include "dialog_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi_test_support.hpp"
 #include "temp_card.hpp"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -24,12 +24,6 @@ namespace {
 
 // A search of a few files is over at once; this only keeps a failing test from hanging.
 constexpr int SEARCH_LIMIT_MS = 30000;
-
-template <typename Widget> Widget* named(QWidget& dialog, const char* name) {
-    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 const Bytes A_BYTES{0xC0, 33, 0x90, 60, 100, 0xC1, 33}; // Program Change 33 twice, a Note On
 const Bytes B_BYTES{0xC0, 5, 0xC0, 33};
@@ -55,7 +49,7 @@ struct SmallCard {
 };
 
 std::vector<std::vector<std::string>> listed(QWidget& dialog) {
-    const QAbstractItemModel* model = named<QTreeView>(dialog, "findHits")->model();
+    const QAbstractItemModel* model = child<QTreeView>(dialog, "findHits")->model();
     std::vector<std::vector<std::string>> rows;
     for (int row = 0; row < model->rowCount(); ++row) {
         std::vector<std::string> cells;
@@ -68,16 +62,16 @@ std::vector<std::vector<std::string>> listed(QWidget& dialog) {
 }
 
 bool waitForStatus(QWidget& dialog) {
-    auto* status = named<QLabel>(dialog, "findStatus");
+    auto* status = child<QLabel>(dialog, "findStatus");
     return QTest::qWaitFor([status] { return !status->text().isEmpty(); }, SEARCH_LIMIT_MS);
 }
 
 // Program Change 33 on any channel, set as a person sets it.
 void askProgramChange33(QWidget& dialog) {
-    named<QComboBox>(dialog, "findKind")->setCurrentText(QStringLiteral("Program Change"));
-    named<QCheckBox>(dialog, "findNumber")->setChecked(true);
-    named<QSpinBox>(dialog, "findNumberTo")->setValue(33);
-    named<QSpinBox>(dialog, "findNumberFrom")->setValue(33);
+    child<QComboBox>(dialog, "findKind")->setCurrentText(QStringLiteral("Program Change"));
+    child<QCheckBox>(dialog, "findNumber")->setChecked(true);
+    child<QSpinBox>(dialog, "findNumberTo")->setValue(33);
+    child<QSpinBox>(dialog, "findNumberFrom")->setValue(33);
 }
 
 const core::CardQuery PROGRAM_CHANGE_33{core::RowKind::ProgramChange, std::nullopt,
@@ -109,26 +103,26 @@ TEST_F(FindDialogTest, EnterInTheQueryListsEveryHitWithItsFileRowAndText) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Find in Card"));
     askProgramChange33(dialog);
     EXPECT_EQ(dialog.query(), PROGRAM_CHANGE_33);
-    auto* to = named<QSpinBox>(dialog, "findNumberTo");
+    auto* to = child<QSpinBox>(dialog, "findNumberTo");
     to->setFocus();
     QTest::keyClick(to, Qt::Key_Return);
 
     ASSERT_TRUE(waitForStatus(dialog));
-    EXPECT_EQ(named<QLabel>(dialog, "findStatus")->text(),
+    EXPECT_EQ(child<QLabel>(dialog, "findStatus")->text(),
               QStringLiteral("Found 3 rows in 2 files"));
     EXPECT_EQ(listed(dialog),
               (std::vector<std::vector<std::string>>{{"a.srq", "1", titleOf(A_BYTES, 0)},
                                                      {"a.srq", "3", titleOf(A_BYTES, 2)},
                                                      {"Songs/b.srq", "2", titleOf(B_BYTES, 1)}}));
-    EXPECT_TRUE(named<QPushButton>(dialog, "findCancel")->isHidden());
-    EXPECT_TRUE(named<QProgressBar>(dialog, "findProgress")->isHidden());
-    EXPECT_TRUE(named<QLabel>(dialog, "findSkipped")->isHidden());
+    EXPECT_TRUE(child<QPushButton>(dialog, "findCancel")->isHidden());
+    EXPECT_TRUE(child<QProgressBar>(dialog, "findProgress")->isHidden());
+    EXPECT_TRUE(child<QLabel>(dialog, "findSkipped")->isHidden());
 
     // A second search replaces the first, hits and all.
-    named<QComboBox>(dialog, "findChannel")->setCurrentText(QStringLiteral("2"));
-    named<QPushButton>(dialog, "findRun")->click();
+    child<QComboBox>(dialog, "findChannel")->setCurrentText(QStringLiteral("2"));
+    child<QPushButton>(dialog, "findRun")->click();
     ASSERT_TRUE(waitForStatus(dialog));
-    EXPECT_EQ(named<QLabel>(dialog, "findStatus")->text(), QStringLiteral("Found 1 row in 1 file"));
+    EXPECT_EQ(child<QLabel>(dialog, "findStatus")->text(), QStringLiteral("Found 1 row in 1 file"));
     EXPECT_EQ(listed(dialog),
               (std::vector<std::vector<std::string>>{{"a.srq", "3", titleOf(A_BYTES, 2)}}));
     dialog.hide();
@@ -138,18 +132,13 @@ TEST_F(FindDialogTest, EnterInTheQueryListsEveryHitWithItsFileRowAndText) {
 // found it.
 TEST_F(FindDialogTest, EnterOnTheSecondHitAnswersItAndItsQuery) {
     SmallCard small;
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no dialog open";
-            return;
-        }
-        askProgramChange33(*dialog);
-        named<QPushButton>(*dialog, "findRun")->click();
-        EXPECT_TRUE(waitForStatus(*dialog));
+    whenDialogOpens([](QWidget& dialog) {
+        askProgramChange33(dialog);
+        child<QPushButton>(dialog, "findRun")->click();
+        EXPECT_TRUE(waitForStatus(dialog));
         // The fields changed after the search are not the query that found the hit.
-        named<QComboBox>(*dialog, "findKind")->setCurrentText(QStringLiteral("Note On"));
-        auto* hits = named<QTreeView>(*dialog, "findHits");
+        child<QComboBox>(dialog, "findKind")->setCurrentText(QStringLiteral("Note On"));
+        auto* hits = child<QTreeView>(dialog, "findHits");
         hits->setFocus();
         QTest::keyClick(hits, Qt::Key_Down);
         QTest::keyClick(hits, Qt::Key_Return);
@@ -166,17 +155,12 @@ TEST_F(FindDialogTest, EnterOnTheSecondHitAnswersItAndItsQuery) {
 TEST_F(FindDialogTest, CloseAndEscapeAnswerNothing) {
     SmallCard small;
     for (const bool escape : {false, true}) {
-        QTimer::singleShot(0, [escape] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no dialog open";
-                return;
-            }
-            named<QPushButton>(*dialog, "findRun")->click();
+        whenDialogOpens([escape](QWidget& dialog) {
+            child<QPushButton>(dialog, "findRun")->click();
             if (escape) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
+                QTest::keyClick(&dialog, Qt::Key_Escape);
             } else {
-                named<QPushButton>(*dialog, "popupCancel")->click();
+                child<QPushButton>(dialog, "popupCancel")->click();
             }
         });
         EXPECT_EQ(tree::runFindDialog(small.request), std::nullopt) << "escape " << escape;
@@ -191,17 +175,17 @@ TEST_F(FindDialogTest, NamesTheFolderAndStartsFromTheQueryProposed) {
     small.request.proposed = {core::RowKind::PitchBend, 15, std::nullopt,
                               core::ValueRange{8192, 16383}, ""};
     tree::FindDialog songs(small.request);
-    EXPECT_EQ(named<QLabel>(songs, "findFolder")->text(), QStringLiteral("Find in Songs"));
-    EXPECT_EQ(named<QComboBox>(songs, "findKind")->currentText(), QStringLiteral("Pitch Bend"));
-    EXPECT_EQ(named<QComboBox>(songs, "findChannel")->currentText(), QStringLiteral("16"));
-    EXPECT_TRUE(named<QCheckBox>(songs, "findValue")->isChecked());
-    EXPECT_EQ(named<QSpinBox>(songs, "findValueFrom")->value(), 8192);
-    EXPECT_EQ(named<QSpinBox>(songs, "findValueTo")->value(), 16383);
+    EXPECT_EQ(child<QLabel>(songs, "findFolder")->text(), QStringLiteral("Find in Songs"));
+    EXPECT_EQ(child<QComboBox>(songs, "findKind")->currentText(), QStringLiteral("Pitch Bend"));
+    EXPECT_EQ(child<QComboBox>(songs, "findChannel")->currentText(), QStringLiteral("16"));
+    EXPECT_TRUE(child<QCheckBox>(songs, "findValue")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(songs, "findValueFrom")->value(), 8192);
+    EXPECT_EQ(child<QSpinBox>(songs, "findValueTo")->value(), 16383);
     EXPECT_EQ(songs.query(), small.request.proposed);
 
     small.request.folder = small.card.rootKey();
     tree::FindDialog root(small.request);
-    EXPECT_EQ(named<QLabel>(root, "findFolder")->text().toStdString(),
+    EXPECT_EQ(child<QLabel>(root, "findFolder")->text().toStdString(),
               "Find in " + std::string(core::baseName(small.card.root())));
 }
 
@@ -234,30 +218,30 @@ TEST_P(FindDialogKind, OffersTheFieldsItsRowsHaveUnlessATextIsTyped) {
     small.request.proposed = {core::RowKind::Any, 3, core::ValueRange{1, 2}, core::ValueRange{4, 5},
                               ""};
     tree::FindDialog dialog(small.request);
-    named<QComboBox>(dialog, "findKind")->setCurrentText(QString::fromLatin1(given.kind));
+    child<QComboBox>(dialog, "findKind")->setCurrentText(QString::fromLatin1(given.kind));
     const auto offered = [&dialog] {
-        return std::vector<bool>{named<QComboBox>(dialog, "findKind")->isEnabled(),
-                                 named<QComboBox>(dialog, "findChannel")->isEnabled(),
-                                 named<QCheckBox>(dialog, "findNumber")->isEnabled(),
-                                 named<QSpinBox>(dialog, "findNumberFrom")->isEnabled(),
-                                 named<QSpinBox>(dialog, "findNumberTo")->isEnabled(),
-                                 named<QCheckBox>(dialog, "findValue")->isEnabled(),
-                                 named<QSpinBox>(dialog, "findValueFrom")->isEnabled(),
-                                 named<QSpinBox>(dialog, "findValueTo")->isEnabled()};
+        return std::vector<bool>{child<QComboBox>(dialog, "findKind")->isEnabled(),
+                                 child<QComboBox>(dialog, "findChannel")->isEnabled(),
+                                 child<QCheckBox>(dialog, "findNumber")->isEnabled(),
+                                 child<QSpinBox>(dialog, "findNumberFrom")->isEnabled(),
+                                 child<QSpinBox>(dialog, "findNumberTo")->isEnabled(),
+                                 child<QCheckBox>(dialog, "findValue")->isEnabled(),
+                                 child<QSpinBox>(dialog, "findValueFrom")->isEnabled(),
+                                 child<QSpinBox>(dialog, "findValueTo")->isEnabled()};
     };
     EXPECT_EQ(offered(), (std::vector<bool>{true, given.channel, given.number, given.number,
                                             given.number, given.value, given.value, given.value}));
-    EXPECT_EQ(named<QSpinBox>(dialog, "findValueTo")->maximum(), given.value_highest);
+    EXPECT_EQ(child<QSpinBox>(dialog, "findValueTo")->maximum(), given.value_highest);
     const core::CardQuery query = dialog.query();
     EXPECT_EQ(query.channel, given.channel ? std::optional(3) : std::nullopt);
     EXPECT_EQ(query.number, given.number ? std::optional(core::ValueRange{1, 2}) : std::nullopt);
     EXPECT_EQ(query.value, given.value ? std::optional(core::ValueRange{4, 5}) : std::nullopt);
 
-    named<QLineEdit>(dialog, "findText")->setText(QStringLiteral("Piano"));
+    child<QLineEdit>(dialog, "findText")->setText(QStringLiteral("Piano"));
     EXPECT_EQ(offered(), std::vector<bool>(8, false));
     EXPECT_EQ(dialog.query().text, "Piano");
-    named<QLineEdit>(dialog, "findText")->clear();
-    EXPECT_TRUE(named<QComboBox>(dialog, "findKind")->isEnabled());
+    child<QLineEdit>(dialog, "findText")->clear();
+    EXPECT_TRUE(child<QComboBox>(dialog, "findKind")->isEnabled());
     EXPECT_EQ(dialog.query(), query);
 }
 
@@ -266,16 +250,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FindDialogKind, testing::ValuesIn(KIND_CASES), c
 TEST_F(FindDialogTest, ValuesOfAFieldNotCheckedAreNotOffered) {
     SmallCard small;
     tree::FindDialog dialog(small.request);
-    auto* number = named<QCheckBox>(dialog, "findNumber");
+    auto* number = child<QCheckBox>(dialog, "findNumber");
     EXPECT_FALSE(number->isChecked());
-    EXPECT_FALSE(named<QSpinBox>(dialog, "findNumberFrom")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(dialog, "findNumberFrom")->isEnabled());
     EXPECT_EQ(dialog.query(), core::CardQuery{});
     number->setChecked(true);
-    EXPECT_TRUE(named<QSpinBox>(dialog, "findNumberFrom")->isEnabled());
+    EXPECT_TRUE(child<QSpinBox>(dialog, "findNumberFrom")->isEnabled());
     EXPECT_EQ(dialog.query().number, core::ValueRange{});
     // From never comes after to.
-    named<QSpinBox>(dialog, "findNumberTo")->setValue(20);
-    named<QSpinBox>(dialog, "findNumberFrom")->setValue(30);
+    child<QSpinBox>(dialog, "findNumberTo")->setValue(20);
+    child<QSpinBox>(dialog, "findNumberFrom")->setValue(30);
     EXPECT_EQ(dialog.query().number, (core::ValueRange{20, 20}));
 }
 
@@ -310,9 +294,9 @@ TEST_F(FindDialogTest, SkippedFilesAreCountedWithTheirReasons) {
     askProgramChange33(dialog);
     dialog.find();
     ASSERT_TRUE(waitForStatus(dialog));
-    EXPECT_EQ(named<QLabel>(dialog, "findStatus")->text(),
+    EXPECT_EQ(child<QLabel>(dialog, "findStatus")->text(),
               QStringLiteral("Found 3 rows in 2 files"));
-    auto* skipped = named<QLabel>(dialog, "findSkipped");
+    auto* skipped = child<QLabel>(dialog, "findSkipped");
     EXPECT_FALSE(skipped->isHidden());
     EXPECT_EQ(skipped->text(), QStringLiteral("Skipped 2 files that could not be read"));
     EXPECT_EQ(skipped->toolTip(),
@@ -331,7 +315,7 @@ TEST_F(FindDialogTest, CancelKeepsTheHitsFoundSoFar) {
         request.files.push_back(card.key(name));
     }
     tree::FindDialog dialog(request);
-    auto* cancel = named<QPushButton>(dialog, "findCancel");
+    auto* cancel = child<QPushButton>(dialog, "findCancel");
     dialog.find();
     EXPECT_FALSE(cancel->isHidden());
     cancel->click();
@@ -346,7 +330,7 @@ TEST_F(FindDialogTest, CancelKeepsTheHitsFoundSoFar) {
     core::CardSearchSummary so_far;
     so_far.rows = hits.size();
     so_far.files_with_hits = hits.size();
-    EXPECT_EQ(named<QLabel>(dialog, "findStatus")->text().toStdString(),
+    EXPECT_EQ(child<QLabel>(dialog, "findStatus")->text().toStdString(),
               "Search cancelled: " + core::foundText(so_far));
     EXPECT_TRUE(cancel->isHidden());
 }

@@ -1,4 +1,5 @@
 #include "app/feature_dialogs.hpp"
+#include "dialog_harness.hpp"
 #include "midi_test_support.hpp"
 #include "ports/ports_dialog.hpp"
 #include "ui/qt_popups.hpp"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,12 +26,6 @@ namespace {
 const std::vector<std::string> OUTPUTS = {"Synth:Port 1", "Synth:Port 2"};
 const std::vector<std::string> INPUTS = {"Keys:In"};
 const core::PortChoice CHOSEN = {"Synth:Port 2", "Keys:In"};
-
-template <typename Widget> Widget* child(QWidget& dialog, const char* name) {
-    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 QComboBox& outputCombo(QWidget& dialog) {
     return *child<QComboBox>(dialog, "portsOutput");
@@ -136,22 +130,6 @@ TEST_F(PortsDialogTest, NamesComeBackAsGivenAndEmptyNamesAreLeftOut) {
     EXPECT_EQ(dialog.choice(), (core::PortChoice{"Raw \xff", ""}));
     outputCombo(dialog).setCurrentIndex(1);
     EXPECT_EQ(dialog.choice(), (core::PortChoice{"Caf\xc3\xa9", ""}));
-}
-
-// Acts on the dialog from inside its exec(), then closes it if it is still open, so that a failed
-// check cannot leave the test waiting for an answer.
-void whenDialogOpens(std::function<void(QWidget& dialog)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no dialog open";
-            return;
-        }
-        act(*dialog);
-        if (dialog->isVisible()) {
-            dialog->close();
-        }
-    });
 }
 
 struct AnswerCase {

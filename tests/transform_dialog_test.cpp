@@ -1,6 +1,7 @@
 // The Transform Rows dialog, alone and inside the real window over a copy of the sample card, and
 // the Transform Files dialog, which offers the same changes.
 #include "app/feature_dialogs.hpp"
+#include "dialog_harness.hpp"
 #include "midi/reader.hpp"
 #include "midi/writer.hpp"
 #include "midi_test_support.hpp"
@@ -16,17 +17,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Widget> Widget* part(QWidget& dialog, const char* name) {
-    auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 struct ProposalCase {
     std::string name;
@@ -70,12 +64,12 @@ class TransformDialogProposal : public testing::TestWithParam<ProposalCase> {};
 TEST_P(TransformDialogProposal, ShowsItInTheUsersNumbersAndGivesItBack) {
     const ProposalCase& given = GetParam();
     rows::TransformDialog dialog(given.proposed, 20);
-    EXPECT_EQ(part<QComboBox>(dialog, "transformFromChannel")->currentText().toStdString(),
+    EXPECT_EQ(child<QComboBox>(dialog, "transformFromChannel")->currentText().toStdString(),
               given.from_channel);
-    EXPECT_EQ(part<QComboBox>(dialog, "transformToChannel")->currentText().toStdString(),
+    EXPECT_EQ(child<QComboBox>(dialog, "transformToChannel")->currentText().toStdString(),
               given.to_channel);
-    EXPECT_EQ(part<QSpinBox>(dialog, "transformSemitones")->text().toStdString(), given.semitones);
-    EXPECT_EQ(part<QPushButton>(dialog, "popupOk")->isEnabled(), given.ok_offered);
+    EXPECT_EQ(child<QSpinBox>(dialog, "transformSemitones")->text().toStdString(), given.semitones);
+    EXPECT_EQ(child<QPushButton>(dialog, "popupOk")->isEnabled(), given.ok_offered);
     EXPECT_EQ(dialog.choice(), given.proposed);
 }
 
@@ -87,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Proposals, TransformDialogProposal, testing::ValuesIn(P
 TEST(TransformDialogSelection, OffersSelectedRowsOnlyWhereRowsApartAreSelected) {
     const core::TransformChoice proposed{3, 9, {std::nullopt, 12, {}}, true};
     rows::TransformDialog offered(core::TransformRequest{proposed, 20, true});
-    auto* only = part<QCheckBox>(offered, "transformSelectedOnly");
+    auto* only = child<QCheckBox>(offered, "transformSelectedOnly");
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(only->text(), QStringLiteral("Selected rows &only"));
     EXPECT_TRUE(only->isChecked());
@@ -101,18 +95,18 @@ TEST(TransformDialogSelection, OffersSelectedRowsOnlyWhereRowsApartAreSelected) 
 
 TEST(TransformDialog, OffersOnlyTheValuesOfWhatIsChecked) {
     rows::TransformDialog dialog({1, 20, {}}, 20);
-    auto* velocity = part<QCheckBox>(dialog, "transformVelocity");
-    auto* value = part<QSpinBox>(dialog, "transformVelocityValue");
-    auto* percent = part<QSpinBox>(dialog, "transformVelocityPercent");
-    EXPECT_FALSE(part<QComboBox>(dialog, "transformFromChannel")->isEnabled());
-    EXPECT_FALSE(part<QSpinBox>(dialog, "transformSemitones")->isEnabled());
+    auto* velocity = child<QCheckBox>(dialog, "transformVelocity");
+    auto* value = child<QSpinBox>(dialog, "transformVelocityValue");
+    auto* percent = child<QSpinBox>(dialog, "transformVelocityPercent");
+    EXPECT_FALSE(child<QComboBox>(dialog, "transformFromChannel")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(dialog, "transformSemitones")->isEnabled());
     EXPECT_FALSE(value->isEnabled());
 
     velocity->setChecked(true);
     EXPECT_TRUE(value->isEnabled());
     EXPECT_FALSE(percent->isEnabled());
-    EXPECT_TRUE(part<QPushButton>(dialog, "popupOk")->isEnabled());
-    part<QRadioButton>(dialog, "transformScaleVelocity")->setChecked(true);
+    EXPECT_TRUE(child<QPushButton>(dialog, "popupOk")->isEnabled());
+    child<QRadioButton>(dialog, "transformScaleVelocity")->setChecked(true);
     EXPECT_FALSE(value->isEnabled());
     EXPECT_TRUE(percent->isEnabled());
     percent->setValue(150);
@@ -121,8 +115,8 @@ TEST(TransformDialog, OffersOnlyTheValuesOfWhatIsChecked) {
 
 TEST(TransformDialog, TheFirstRowNeverComesAfterTheLast) {
     rows::TransformDialog dialog({1, 20, {}}, 20);
-    auto* from = part<QSpinBox>(dialog, "transformFromRow");
-    auto* to = part<QSpinBox>(dialog, "transformToRow");
+    auto* from = child<QSpinBox>(dialog, "transformFromRow");
+    auto* to = child<QSpinBox>(dialog, "transformToRow");
     EXPECT_EQ(to->maximum(), 20);
     to->setValue(7);
     from->setValue(9);
@@ -154,7 +148,7 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
                          "transformSemitones", "transformVelocity", "transformSetVelocity",
                          "transformVelocityValue", "popupOk", "popupCancel", "transformFromRow"}));
     // The other velocity button and its value, by the keyboard.
-    auto* set = part<QRadioButton>(dialog, "transformSetVelocity");
+    auto* set = child<QRadioButton>(dialog, "transformSetVelocity");
     set->setFocus();
     QTest::keyClick(set, Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("transformScaleVelocity"));
@@ -169,14 +163,9 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
 
 // Fills in the dialog once it is open as a person would, and presses OK.
 void answerTransformDialog(const std::function<void(QWidget&)>& fill) {
-    QTimer::singleShot(0, [fill] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no dialog open";
-            return;
-        }
-        fill(*dialog);
-        part<QPushButton>(*dialog, "popupOk")->click();
+    whenDialogOpens([fill](QWidget& dialog) {
+        fill(dialog);
+        child<QPushButton>(dialog, "popupOk")->click();
     });
 }
 
@@ -193,11 +182,11 @@ TEST(TransformRowsEndToEnd, VerseOnChannelThreeAnOctaveUpThenCtrlZGivesItsRowsBa
     editor.console.str("");
 
     answerTransformDialog([](QWidget& dialog) {
-        part<QCheckBox>(dialog, "transformChannel")->click();
-        part<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
-        part<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
-        part<QCheckBox>(dialog, "transformTranspose")->click();
-        part<QSpinBox>(dialog, "transformSemitones")->setValue(12);
+        child<QCheckBox>(dialog, "transformChannel")->click();
+        child<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
+        child<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
+        child<QCheckBox>(dialog, "transformTranspose")->click();
+        child<QSpinBox>(dialog, "transformSemitones")->setValue(12);
     });
     editor.keys("Ctrl+Shift+E");
     EXPECT_EQ(editor.console.str(), "Transform rows 1-12: 5 rows changed\n");
@@ -231,22 +220,22 @@ TEST(TransformFilesDialog, NamesTheFolderAndOffersOkOnceAChangeIsChecked) {
     card.folder("Songs/Live");
     rows::TransformFilesDialog dialog(filesRequest(card, "Songs/Live"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Transform Files"));
-    EXPECT_EQ(part<QLabel>(dialog, "transformFolder")->text(),
+    EXPECT_EQ(child<QLabel>(dialog, "transformFolder")->text(),
               QStringLiteral("Every command file in Songs/Live"));
     EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("transformFromRow")), nullptr);
-    auto* back_up = part<QCheckBox>(dialog, "transformBackUpFirst");
+    auto* back_up = child<QCheckBox>(dialog, "transformBackUpFirst");
     EXPECT_EQ(back_up->text(), QStringLiteral("Back up the card &first"));
     EXPECT_TRUE(back_up->isChecked());
-    auto* ok = part<QPushButton>(dialog, "popupOk");
+    auto* ok = child<QPushButton>(dialog, "popupOk");
     EXPECT_FALSE(ok->isEnabled());
-    part<QCheckBox>(dialog, "transformTranspose")->setChecked(true);
+    child<QCheckBox>(dialog, "transformTranspose")->setChecked(true);
     EXPECT_TRUE(ok->isEnabled());
-    EXPECT_TRUE(part<QSpinBox>(dialog, "transformSemitones")->isEnabled());
-    part<QCheckBox>(dialog, "transformTranspose")->setChecked(false);
+    EXPECT_TRUE(child<QSpinBox>(dialog, "transformSemitones")->isEnabled());
+    child<QCheckBox>(dialog, "transformTranspose")->setChecked(false);
     EXPECT_FALSE(ok->isEnabled());
 
     rows::TransformFilesDialog root(filesRequest(card, ""));
-    EXPECT_EQ(part<QLabel>(root, "transformFolder")->text().toStdString(),
+    EXPECT_EQ(child<QLabel>(root, "transformFolder")->text().toStdString(),
               "Every command file in " + std::string(core::baseName(card.root())));
 }
 
@@ -256,10 +245,10 @@ TEST(TransformFilesDialog, ShowsTheProposalAndGivesItBack) {
     core::TransformFilesRequest request = filesRequest(card, "");
     request.proposed = {{midi::ChannelMove{std::nullopt, 9}, -7, midi::ScaleVelocity{80}}, false};
     rows::TransformFilesDialog dialog(request);
-    EXPECT_EQ(part<QComboBox>(dialog, "transformToChannel")->currentText(), QStringLiteral("10"));
-    EXPECT_EQ(part<QSpinBox>(dialog, "transformSemitones")->text(), QStringLiteral("-7"));
-    EXPECT_FALSE(part<QCheckBox>(dialog, "transformBackUpFirst")->isChecked());
-    EXPECT_TRUE(part<QPushButton>(dialog, "popupOk")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(dialog, "transformToChannel")->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(child<QSpinBox>(dialog, "transformSemitones")->text(), QStringLiteral("-7"));
+    EXPECT_FALSE(child<QCheckBox>(dialog, "transformBackUpFirst")->isChecked());
+    EXPECT_TRUE(child<QPushButton>(dialog, "popupOk")->isEnabled());
     EXPECT_EQ(dialog.choice(), request.proposed);
 }
 
@@ -268,10 +257,10 @@ TEST(TransformFilesDialog, AnswersTheChangeChosenAndTheBackUpUnticked) {
     TempCard card;
     card.folder("Songs");
     answerTransformDialog([](QWidget& dialog) {
-        part<QCheckBox>(dialog, "transformChannel")->click();
-        part<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
-        part<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
-        part<QCheckBox>(dialog, "transformBackUpFirst")->click();
+        child<QCheckBox>(dialog, "transformChannel")->click();
+        child<QComboBox>(dialog, "transformFromChannel")->setCurrentText(QStringLiteral("1"));
+        child<QComboBox>(dialog, "transformToChannel")->setCurrentText(QStringLiteral("3"));
+        child<QCheckBox>(dialog, "transformBackUpFirst")->click();
     });
     const std::optional<core::Answer> answer =
         app::runFeatureDialog(core::Request(filesRequest(card, "Songs")), nullptr);
@@ -280,11 +269,7 @@ TEST(TransformFilesDialog, AnswersTheChangeChosenAndTheBackUpUnticked) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(*chosen, (core::TransformFilesChoice{{midi::ChannelMove{0, 2}, 0, {}}, false}));
 
-    QTimer::singleShot(0, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            part<QPushButton>(*dialog, "popupCancel")->click();
-        }
-    });
+    whenDialogOpens([](QWidget& dialog) { child<QPushButton>(dialog, "popupCancel")->click(); });
     EXPECT_EQ(rows::runTransformFilesDialog(filesRequest(card, "Songs")), std::nullopt);
 }
 
