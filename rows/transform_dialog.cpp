@@ -1,6 +1,7 @@
 #include "rows/transform_dialog.hpp"
 
 #include "midi/transform.hpp"
+#include "ui/dialog_fields.hpp"
 #include "ui/path_text.hpp"
 
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -20,6 +20,8 @@
 
 namespace rows {
 namespace {
+
+using ui::labelFor;
 
 // Between the rows, the changes and the buttons, and between a check box and its values.
 constexpr int GROUP_GAP = 12;
@@ -32,21 +34,8 @@ protected:
     }
 };
 
-// A spin box is read by the name given, and so is the line it is typed into.
-QSpinBox* spinBox(QSpinBox* box, const QString& name, const QString& spoken, int lowest,
-                  int highest, int value) {
-    box->setObjectName(name);
-    box->setAccessibleName(spoken);
-    if (auto* line = box->findChild<QLineEdit*>()) {
-        line->setAccessibleName(spoken);
-    }
-    box->setRange(lowest, highest);
-    box->setValue(value);
-    return box;
-}
-
 QSpinBox* spinBox(const QString& name, const QString& spoken, int lowest, int highest, int value) {
-    return spinBox(new QSpinBox, name, spoken, lowest, highest, value);
+    return ui::spinBox(new QSpinBox, name, spoken, lowest, highest, value);
 }
 
 // Channels as the row editor shows them, 1..16, after "any" where it is offered.
@@ -61,12 +50,6 @@ QComboBox* channelCombo(const QString& name, bool with_any, int channel) {
     }
     combo->setCurrentIndex(channel + (with_any ? 1 : 0));
     return combo;
-}
-
-QLabel* labelFor(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
 }
 
 struct DialogButtons {
@@ -111,9 +94,9 @@ TransformChanges::TransformChanges(const midi::RowTransform& transform) {
     transpose_ = new QCheckBox(QStringLiteral("Trans&pose"));
     transpose_->setObjectName(QStringLiteral("transformTranspose"));
     transpose_->setChecked(transform.transpose != 0);
-    semitones_ = spinBox(new SignedSpinBox, QStringLiteral("transformSemitones"),
-                         QStringLiteral("Transpose by semitones"), -midi::TRANSPOSE_LIMIT,
-                         midi::TRANSPOSE_LIMIT, transform.transpose);
+    semitones_ = ui::spinBox(new SignedSpinBox, QStringLiteral("transformSemitones"),
+                             QStringLiteral("Transpose by semitones"), -midi::TRANSPOSE_LIMIT,
+                             midi::TRANSPOSE_LIMIT, transform.transpose);
 
     const auto* set = std::get_if<midi::SetVelocity>(&transform.velocity);
     const auto* scale = std::get_if<midi::ScaleVelocity>(&transform.velocity);

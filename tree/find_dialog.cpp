@@ -1,5 +1,6 @@
 #include "tree/find_dialog.hpp"
 
+#include "ui/dialog_fields.hpp"
 #include "ui/path_text.hpp"
 
 #include <QAbstractTableModel>
@@ -110,6 +111,8 @@ private:
 
 namespace {
 
+using ui::labelFor;
+
 // How often the hits found are taken into the list: often enough to look live, seldom enough
 // that a search with hits in every row is not slowed by the list.
 constexpr std::chrono::milliseconds POLL_INTERVAL{30};
@@ -140,15 +143,7 @@ protected:
 };
 
 QSpinBox* spinBox(const QString& name, const QString& spoken, int value, int highest) {
-    auto* box = new QSpinBox;
-    box->setObjectName(name);
-    box->setAccessibleName(spoken);
-    if (auto* line = box->findChild<QLineEdit*>()) {
-        line->setAccessibleName(spoken);
-    }
-    box->setRange(0, highest);
-    box->setValue(value);
-    return box;
+    return ui::spinBox(new QSpinBox, name, spoken, 0, highest, value);
 }
 
 // From never comes after to.
@@ -157,12 +152,6 @@ void linkRange(QSpinBox* from, QSpinBox* to) {
     to->setMinimum(from->value());
     QObject::connect(from, &QSpinBox::valueChanged, to, &QSpinBox::setMinimum);
     QObject::connect(to, &QSpinBox::valueChanged, from, &QSpinBox::setMaximum);
-}
-
-QLabel* labelFor(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
 }
 
 bool isMarker(core::RowKind kind) {
