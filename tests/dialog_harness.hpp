@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
+#include <vector>
 
 // The dialog's widget of that object name; a failure naming it where there is none.
 template <typename Widget> Widget* child(QWidget& dialog, const char* name) {
@@ -29,4 +32,15 @@ inline void whenDialogOpens(std::function<void(QWidget& dialog)> act) {
             dialog->close();
         }
     });
+}
+
+// Presses Tab `stops` times from the widget with the focus, noting each widget's name before its
+// press. Ends at the first stop without a focus widget: call it through ASSERT_NO_FATAL_FAILURE.
+inline void tabThrough(int stops, std::vector<std::string>& order) {
+    for (int i = 0; i < stops; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        order.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
 }

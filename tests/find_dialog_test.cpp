@@ -271,12 +271,7 @@ TEST_F(FindDialogTest, TabGoesThroughTheQueryFindTheHitsAndClose) {
     tree::FindDialog dialog(small.request);
     show(dialog);
     std::vector<std::string> order;
-    for (int i = 0; i < 13; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        order.push_back(focus->objectName().toStdString());
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    ASSERT_NO_FATAL_FAILURE(tabThrough(13, order));
     EXPECT_EQ(order, (std::vector<std::string>{"findKind", "findChannel", "findNumber",
                                                "findNumberFrom", "findNumberTo", "findValue",
                                                "findValueFrom", "findValueTo", "findText",

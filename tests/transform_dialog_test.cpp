@@ -136,12 +136,7 @@ TEST(TransformDialog, TabGoesThroughEveryFieldInReadingOrder) {
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     std::vector<std::string> order;
-    for (int i = 0; i < 13; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        order.push_back(focus->objectName().toStdString());
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    ASSERT_NO_FATAL_FAILURE(tabThrough(13, order));
     EXPECT_EQ(order, (std::vector<std::string>{
                          "transformFromRow", "transformToRow", "transformChannel",
                          "transformFromChannel", "transformToChannel", "transformTranspose",
@@ -283,12 +278,7 @@ TEST(TransformFilesDialog, TabGoesThroughTheChangesTheBackUpAndTheButtons) {
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     std::vector<std::string> order;
-    for (int i = 0; i < 12; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        order.push_back(focus->objectName().toStdString());
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
+    ASSERT_NO_FATAL_FAILURE(tabThrough(12, order));
     EXPECT_EQ(order, (std::vector<std::string>{
                          "transformChannel", "transformFromChannel", "transformToChannel",
                          "transformTranspose", "transformSemitones", "transformVelocity",
