@@ -265,4 +265,48 @@ TEST_F(WholeCardTest, TransformFilesLeavesOutTheFileWithUnsavedRowsAndReadsTheLi
     EXPECT_TRUE(core::unsavedChangesText(state).empty());
 }
 
+// A write that fails ends the run: the files before it stay changed, the rest as they were, and
+// the popup names both. The third file's folder holds every hidden name the durable writer would
+// try, as interrupted saves might have left them, so that its save fails there and then.
+TEST_F(WholeCardTest, AFailedWriteEndsTheRunAndThePopupNamesWhatChangedAndWhatDidNot) {
+    for (const char* folder : {"Set/1", "Set/2", "Set/3", "Set/4"}) {
+        card.file("syx/" + std::string(folder) + "/song.srq", verse);
+    }
+    start(card.path("syx"));
+    const std::vector<core::TreeKey> files = core::commandFilesUnder(state.treedata, key("Set"));
+    ASSERT_EQ(files.size(), 4U);
+    const fs::path blocked = core::pathFromText(files[2]).parent_path();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::ofstream(
+            core::hiddenNameBeside(blocked / "song.srq", core::TemporaryUse::Saving, attempt));
+    }
+    select("Set");
+    const auto choice = channelMove(1, 2);
+    popups.file_transforms.emplace_back(choice);
+    popups.answers.emplace_back("Yes");
+    press(events::TRANSFORM_FILES);
+
+    const midi::RowList changed = transformed(verse, choice.transform);
+    EXPECT_EQ(midi::parseMidiData(bytesOf(files[0].text())), changed);
+    EXPECT_EQ(midi::parseMidiData(bytesOf(files[1].text())), changed);
+    EXPECT_EQ(bytesOf(files[2].text()), verse);
+    EXPECT_EQ(bytesOf(files[3].text()), verse);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(blocked)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1001U) << "nothing of the failed save is left beside it";
+
+    ASSERT_EQ(popups.calls.back().kind, "message");
+    const std::string& popup = popups.calls.back().text;
+    const auto below = [&](const core::TreeKey& file) { return core::pathBelow(key(""), file); };
+    EXPECT_NE(popup.find(files[2].text()), std::string::npos) << popup;
+    EXPECT_TRUE(popup.ends_with("\n2 files changed:\n" + below(files[0]) + "\n" + below(files[1]) +
+                                "\n1 file left as it was:\n" + below(files[3])))
+        << popup;
+    EXPECT_NE(console.str().find("Transform files " + key("Set") + ": 2 files, 6 rows changed\n"),
+              std::string::npos)
+        << console.str();
+}
+
 } // namespace

@@ -199,7 +199,8 @@ void transformFiles(core::Context& context, const core::Event& /*event*/) {
              fileLines(root, done);
     if (!result.not_done.empty()) {
         popup += "\n" + countOf(result.not_done.size(), "file") +
-                 " left as they were:" + fileLines(root, result.not_done);
+                 (result.not_done.size() == 1 ? " left as it was:" : " left as they were:") +
+                 fileLines(root, result.not_done);
     }
     if (!result.left_out.empty()) {
         popup += "\n" + countOf(result.left_out.size(), "file") + " left out:";
