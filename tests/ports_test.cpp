@@ -283,9 +283,13 @@ TEST(ClosingThreadsTest, EveryClosingIsOverWhenTheyGo) {
 
 TEST(ClosingThreadsTest, AClosingStuckInItsSystemIsLeftOnceTheTimeIsUpAndCounted) {
     auto stuck = std::make_shared<std::promise<void>>();
-    ports::ClosingThreads closing(std::chrono::milliseconds(100));
+    ports::ClosingThreads closing(std::chrono::milliseconds(500));
+    // The one that ends has run before the time starts, and is waited for first: on a loaded
+    // machine a thread may wait that long to be started at all.
+    std::atomic<bool> ran{false};
+    closing.close([&ran] { ran = true; });
     closing.close([held = stuck->get_future().share()] { held.wait(); });
-    closing.close([] {});
+    ASSERT_TRUE(eventually([&] { return ran.load(); }));
     EXPECT_EQ(closing.joinAll(), 1U);
     stuck->set_value(); // the thread left behind ends with the test
 }
