@@ -1,7 +1,6 @@
 #include "core/card_search.hpp"
 
 #include "core/files.hpp"
-#include "midi/reader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -78,11 +77,6 @@ RowKind kindOf(const midi::Row& row) {
 
 bool within(const std::optional<ValueRange>& range, int value) {
     return !range || (range->low <= value && value <= range->high);
-}
-
-bool containsIgnoringAsciiCase(std::string_view line, std::string_view text) {
-    return std::search(line.begin(), line.end(), text.begin(), text.end(),
-                       [](char a, char b) { return asciiLower(a) == asciiLower(b); }) != line.end();
 }
 
 void addCommandFiles(const TreeData& tree, std::size_t folder, std::vector<TreeKey>& files) {

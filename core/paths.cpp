@@ -27,6 +27,11 @@ bool equalIgnoringAsciiCase(std::string_view first, std::string_view second) {
     return std::ranges::equal(first, second, {}, lower, lower);
 }
 
+bool containsIgnoringAsciiCase(std::string_view line, std::string_view text) {
+    const auto lower = [](char c) { return asciiLower(c); };
+    return !std::ranges::search(line, text, {}, lower, lower).empty() || text.empty();
+}
+
 std::string_view baseName(std::string_view path) {
     const auto separator = path.find_last_of(SEPARATORS);
     return separator == std::string_view::npos ? path : path.substr(separator + 1);

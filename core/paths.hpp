@@ -62,6 +62,8 @@ constexpr char asciiLower(char c) noexcept {
 }
 std::string asciiLower(std::string_view text);
 bool equalIgnoringAsciiCase(std::string_view first, std::string_view second);
+// Whether text stands anywhere in line, ASCII letters of either case alike: the row searches'.
+bool containsIgnoringAsciiCase(std::string_view line, std::string_view text);
 
 // The last component of a path: the text after its last separator.
 std::string_view baseName(std::string_view path);

@@ -537,15 +537,10 @@ std::optional<std::size_t> findRowContaining(const midi::RowList& rows, std::str
     if (rows.empty() || text.empty()) {
         return std::nullopt;
     }
-    const auto holds = [&](std::string_view line) {
-        return std::search(line.begin(), line.end(), text.begin(), text.end(), [](char a, char b) {
-                   return core::asciiLower(a) == core::asciiLower(b);
-               }) != line.end();
-    };
     const std::size_t start = after ? (*after + 1) % rows.size() : 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t position = (start + i) % rows.size();
-        if (holds(midi::displayText(rows[position]))) {
+        if (core::containsIgnoringAsciiCase(midi::displayText(rows[position]), text)) {
             return position;
         }
     }

@@ -550,6 +550,18 @@ void runTransform(RowSoak& soak, const RowStep& step, std::string_view key) {
     soak.press(key, step.selection);
 }
 
+// Ctrl+Up or Ctrl+Down on several rows drawn at random.
+template <bool Up> constexpr RowCommand moveByOne() {
+    return {.key = Up ? core::events::MOVE_ROW_UP : core::events::MOVE_ROW_DOWN,
+            .draw =
+                [](RowStep& step, StepDraws& random) {
+                    drawSeveral(step, random);
+                    step.text = describeSelection(Up ? "ctrl+up" : "ctrl+down", step);
+                },
+            .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, Up); },
+            .run = runPressed};
+}
+
 const RowCommand ROW_COMMANDS[] = {
     {.key = core::events::NEW_ROW,
      .draw =
@@ -800,22 +812,8 @@ const RowCommand ROW_COMMANDS[] = {
              step.shown_selected = std::move(same);
          },
      .run = runPressed},
-    {.key = core::events::MOVE_ROW_UP,
-     .draw =
-         [](RowStep& step, StepDraws& random) {
-             drawSeveral(step, random);
-             step.text = describeSelection("ctrl+up", step);
-         },
-     .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, true); },
-     .run = runPressed},
-    {.key = core::events::MOVE_ROW_DOWN,
-     .draw =
-         [](RowStep& step, StepDraws& random) {
-             drawSeveral(step, random);
-             step.text = describeSelection("ctrl+down", step);
-         },
-     .apply = [](RowStep& step, midi::RowList& rows) { referenceMoveByOne(step, rows, false); },
-     .run = runPressed},
+    moveByOne<true>(),
+    moveByOne<false>(),
     {.key = core::events::DROP_ROW,
      // Several rows dragged together onto a place; now and then from a list since changed.
      .draw =

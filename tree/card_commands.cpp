@@ -60,10 +60,6 @@ std::string fileLines(const core::TreeKey& root, const std::vector<core::TreeKey
     return text;
 }
 
-std::string countOf(std::size_t count, std::string_view one) {
-    return std::to_string(count) + ' ' + std::string(one) + (count == 1 ? "" : "s");
-}
-
 void openHit(core::Context& context, const core::CardHit& hit) {
     auto& state = context.state;
     const std::string unsaved = core::unsavedChangesText(state);
@@ -141,7 +137,8 @@ void transformFiles(core::Context& context, const core::Event& /*event*/) {
         notes += "\nLeft out, its rows in the list unsaved: " + core::pathBelow(root, *kept);
     }
     if (!plan.skipped.empty()) {
-        notes += "\nLeft out, " + countOf(plan.skipped.size(), "file") + " that could not be read";
+        notes += "\nLeft out, " + core::countedText(plan.skipped.size(), "file") +
+                 " that could not be read";
         for (const core::FileError& error : plan.skipped) {
             context.console << "Not read: " << error.text() << '\n';
         }
@@ -173,10 +170,12 @@ void transformFiles(core::Context& context, const core::Event& /*event*/) {
         rows += change.rows;
         done.push_back(change.file);
     }
-    context.console << "Transform files " << folder << ": " << countOf(result.done.size(), "file")
-                    << ", " << countOf(rows, "row") << " changed\n";
+    context.console << "Transform files " << folder << ": "
+                    << core::countedText(result.done.size(), "file") << ", "
+                    << core::countedText(rows, "row") << " changed\n";
     for (const core::FileChange& change : result.done) {
-        context.console << "Changed " << change.file << ": " << countOf(change.rows, "row") << '\n';
+        context.console << "Changed " << change.file << ": "
+                        << core::countedText(change.rows, "row") << '\n';
     }
     for (const core::FileError& error : result.left_out) {
         context.console << "Left out: " << error.text() << '\n';
@@ -195,15 +194,15 @@ void transformFiles(core::Context& context, const core::Event& /*event*/) {
     } else if (result.stopped) {
         popup = "Transform files cancelled.\n";
     }
-    popup += countOf(result.done.size(), "file") + " changed" + (done.empty() ? "" : ":") +
-             fileLines(root, done);
+    popup += core::countedText(result.done.size(), "file") + " changed" +
+             (done.empty() ? "" : ":") + fileLines(root, done);
     if (!result.not_done.empty()) {
-        popup += "\n" + countOf(result.not_done.size(), "file") +
+        popup += "\n" + core::countedText(result.not_done.size(), "file") +
                  (result.not_done.size() == 1 ? " left as it was:" : " left as they were:") +
                  fileLines(root, result.not_done);
     }
     if (!result.left_out.empty()) {
-        popup += "\n" + countOf(result.left_out.size(), "file") + " left out:";
+        popup += "\n" + core::countedText(result.left_out.size(), "file") + " left out:";
         for (std::size_t i = 0; i < result.left_out.size() && i < TRANSFORM_POPUP_FILE_LINES; ++i) {
             popup += '\n' + result.left_out[i].text();
         }

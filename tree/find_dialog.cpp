@@ -158,8 +158,13 @@ bool isMarker(core::RowKind kind) {
     return kind >= core::RowKind::Clock;
 }
 
-QString counted(std::size_t count, const QString& one) {
-    return QString::number(count) + u' ' + one + (count == 1 ? QString() : QStringLiteral("s"));
+// A range's row of the query: its check box, then "from" and "to" with their spin boxes.
+void addRange(QGridLayout& query, int row, QCheckBox* check, QSpinBox* from, QSpinBox* to) {
+    query.addWidget(check, row, 0);
+    query.addWidget(labelFor(QStringLiteral("from"), from), row, 1);
+    query.addWidget(from, row, 2);
+    query.addWidget(labelFor(QStringLiteral("to"), to), row, 3);
+    query.addWidget(to, row, 4);
 }
 
 } // namespace
@@ -269,16 +274,8 @@ FindDialog::FindDialog(const core::FindInCardRequest& request, QWidget* parent)
     query->addWidget(kind_, 0, 1, 1, 4);
     query->addWidget(labelFor(QStringLiteral("C&hannel:"), channel_), 1, 0);
     query->addWidget(channel_, 1, 1, 1, 4);
-    query->addWidget(number_, 2, 0);
-    query->addWidget(labelFor(QStringLiteral("from"), number_from_), 2, 1);
-    query->addWidget(number_from_, 2, 2);
-    query->addWidget(labelFor(QStringLiteral("to"), number_to_), 2, 3);
-    query->addWidget(number_to_, 2, 4);
-    query->addWidget(value_, 3, 0);
-    query->addWidget(labelFor(QStringLiteral("from"), value_from_), 3, 1);
-    query->addWidget(value_from_, 3, 2);
-    query->addWidget(labelFor(QStringLiteral("to"), value_to_), 3, 3);
-    query->addWidget(value_to_, 3, 4);
+    addRange(*query, 2, number_, number_from_, number_to_);
+    addRange(*query, 3, value_, value_from_, value_to_);
     query->addWidget(labelFor(QStringLiteral("&Text:"), text_), 4, 0);
     query->addWidget(text_, 4, 1, 1, 4);
     query->setColumnStretch(5, 1);
@@ -438,9 +435,10 @@ void FindDialog::finish() {
     // The outcome in the title as well, where a window list and a desktop script find it.
     setWindowTitle(QStringLiteral("Find in Card: ") + outcome);
     if (!summary.skipped.empty()) {
-        skipped_->setText(QStringLiteral("Skipped ") +
-                          counted(summary.skipped.size(), QStringLiteral("file")) +
-                          QStringLiteral(" that could not be read"));
+        skipped_->setText(
+            QStringLiteral("Skipped ") +
+            QString::fromStdString(core::countedText(summary.skipped.size(), "file")) +
+            QStringLiteral(" that could not be read"));
         QStringList reasons;
         for (std::size_t i = 0; i < std::min(summary.skipped.size(), SKIPPED_REASONS); ++i) {
             const core::FileError& error = summary.skipped[i];
