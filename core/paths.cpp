@@ -28,8 +28,10 @@ bool equalIgnoringAsciiCase(std::string_view first, std::string_view second) {
 }
 
 bool containsIgnoringAsciiCase(std::string_view line, std::string_view text) {
-    const auto lower = [](char c) { return asciiLower(c); };
-    return !std::ranges::search(line, text, {}, lower, lower).empty() || text.empty();
+    return std::search(line.begin(), line.end(), text.begin(), text.end(),
+                       [](char a, char b) { return asciiLower(a) == asciiLower(b); }) !=
+               line.end() ||
+           text.empty();
 }
 
 std::string_view baseName(std::string_view path) {
